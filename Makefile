@@ -1,0 +1,44 @@
+# The two commands of the README: `make demo` and `make test`.
+BUILD ?= build
+JOBS  ?= $(shell nproc)
+# Debian packages the build, the tests and the checks with independent readers need.
+PACKAGES = cmake g++ make libgtest-dev libbenchmark-dev python3-ezdxf librecad clang libclang-rt-14-dev
+
+.PHONY: deps build test demo fuzz bench clean format
+
+deps:
+	@missing=""; for p in $(PACKAGES); do \
+	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  echo "installing:$$missing"; \
+	  SUDO=$$( [ "$$(id -u)" = 0 ] || echo sudo ); \
+	  $$SUDO apt-get update -q && DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -q $$missing; \
+	fi
+
+build: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD) -j $(JOBS)
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+demo: build
+	mkdir -p out
+	$(BUILD)/wendu convert tests/corpus/dxf/good/colors.dxf out/demo.dxf
+
+bench: build
+	$(BUILD)/bench_dxf_io
+
+FUZZ_SECONDS ?= 600
+fuzz: deps
+	cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DWENDU_FUZZ=ON -DWENDU_BENCH=OFF
+	cmake --build build-fuzz -j $(JOBS) --target fuzz_dxf_reader
+	mkdir -p build-fuzz/corpus-dxf && cp -n tests/corpus/dxf/*/*.dxf build-fuzz/corpus-dxf/
+	build-fuzz/fuzz_dxf_reader -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 -timeout=10 build-fuzz/corpus-dxf fuzz/corpus/dxf_reader
+
+format:
+	clang-format -i $$(git ls-files '*.cpp' '*.h')
+
+clean:
+	rm -rf $(BUILD) build-fuzz out
