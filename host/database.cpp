@@ -34,11 +34,6 @@ const char* recordTypeOf(TableId id) {
     return tableName(id);
 }
 
-const DictionaryEntry* Dictionary::find(const std::string& name) const {
-    for (const auto& e : entries)
-        if (e.name == name) return &e;
-    return nullptr;
-}
 
 Object* Database::get(Handle h) const {
     if (h == 0) return nullptr;

@@ -7,17 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "core/drawing_objects.h"
+
 namespace wendu::host {
 
-// One group code with its value as text. Values keep the text form so that what we do not
-// model is written back exactly as read; numbers are parsed where the database models them.
-struct Tag {
-    int code = 0;
-    std::string value;
-
-    bool operator==(const Tag&) const = default;
-};
-using Tags = std::vector<Tag>;
 
 // What a group code's value is, from the ranges of the file format.
 enum class ValueType { String, Double, Int16, Int32, Int64, Bool, Handle, Binary };
