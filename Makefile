@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 # Debian packages the build, the tests and the checks with independent readers need.
-PACKAGES = cmake g++ make libgtest-dev libbenchmark-dev python3-ezdxf librecad clang libclang-rt-14-dev
+PACKAGES = cmake g++ make libgtest-dev libedit-dev libbenchmark-dev python3-ezdxf librecad clang libclang-rt-14-dev
 
 .PHONY: deps build test demo fuzz bench clean format
 
@@ -34,8 +34,10 @@ FUZZ_SECONDS ?= 600
 fuzz: deps
 	cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DWENDU_FUZZ=ON -DWENDU_BENCH=OFF
 	cmake --build build-fuzz -j $(JOBS) --target fuzz_dxf_reader
-	mkdir -p build-fuzz/corpus-dxf && cp -n tests/corpus/dxf/*/*.dxf build-fuzz/corpus-dxf/
-	build-fuzz/fuzz_dxf_reader -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 -timeout=10 build-fuzz/corpus-dxf fuzz/corpus/dxf_reader
+	mkdir -p build-fuzz/corpus-dxf fuzz/corpus/dxf_reader && cp -n tests/corpus/dxf/*/*.dxf build-fuzz/corpus-dxf/
+	build-fuzz/fuzz_dxf_reader -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 -timeout=10 \
+	  -dict=fuzz/dxf.dict -artifact_prefix=build-fuzz/ \
+	  build-fuzz/corpus-dxf fuzz/corpus/dxf_reader tests/corpus/fuzz
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

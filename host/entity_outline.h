@@ -1,0 +1,35 @@
+// Entities as point chains in world coordinates: what picking, window selection and extents
+// of the headless host measure.
+#pragma once
+
+#include <vector>
+
+#include "host/database.h"
+
+namespace wendu::host {
+
+using Chain = std::vector<Vec3>;  // a polyline; a single point is a chain of one
+
+// The outline of an entity: straight chains approximating its geometry (arcs and curves
+// sampled), in world coordinates. Blocks are followed into their contents.
+std::vector<Chain> entityOutline(const Database& db, const Entity& entity);
+
+// Distance in the XY plane from `p` to the outline.
+double distanceToOutline(const std::vector<Chain>& outline, const Vec3& p);
+
+struct Box {
+    Vec3 min, max;
+    bool empty = true;
+    void add(const Vec3& p);
+};
+Box outlineBox(const std::vector<Chain>& outline);
+
+// Whether the outline lies wholly inside, or inside or across, the window (XY plane).
+bool outlineInside(const std::vector<Chain>& outline, const Box& window);
+bool outlineCrosses(const std::vector<Chain>& outline, const Box& window);
+
+// The object coordinate system of a normal (the arbitrary-axis rule of drawing files):
+// a point given in it, to world coordinates.
+Vec3 ocsToWcs(const Vec3& p, const Vec3& normal);
+
+}  // namespace wendu::host

@@ -1,0 +1,260 @@
+// The commands of the headless host itself, for building drawings in scripts and for the
+// menu and macro commands the plug-in sends.
+#include <cmath>
+#include <fstream>
+
+#include "host/headless_host.h"
+
+namespace wendu::host {
+
+namespace {
+constexpr double kPi = 3.14159265358979323846;
+}
+
+bool HeadlessHost::runHostCommand(const std::string& name) {
+    struct Entry {
+        const char* name;
+        void (HeadlessHost::*run)();
+    };
+    static const Entry entries[] = {
+        {"LINE", &HeadlessHost::commandLine},
+        {"PLINE", &HeadlessHost::commandPline},
+        {"CIRCLE", &HeadlessHost::commandCircle},
+        {"ARC", &HeadlessHost::commandArc},
+        {"-LAYER", &HeadlessHost::commandLayer},
+        {"UCS", &HeadlessHost::commandUcs},
+        {"MENULOAD", &HeadlessHost::commandMenuLoad},
+        {"MENUUNLOAD", &HeadlessHost::commandMenuUnload},
+        {"-VBALOAD", &HeadlessHost::commandMacroLoad},
+        {"-VBARUN", &HeadlessHost::commandMacroRun},
+    };
+    if (sameName(name, "REGEN")) {
+        out_ << "\nRegenerating model.";
+        return true;
+    }
+    for (const Entry& e : entries)
+        if (sameName(name, e.name)) {
+            (this->*e.run)();
+            return true;
+        }
+    return false;
+}
+
+void HeadlessHost::commandLine() {
+    auto first = askPoint("\nSpecify first point: ", nullptr);
+    if (!first) return;
+    Vec3 from = ucsToWcs(*first);
+    for (;;) {
+        auto next = askPoint("\nSpecify next point: ", &from);
+        if (!next) return;
+        auto line = std::make_unique<Line>();
+        line->start = from;
+        line->end = ucsToWcs(*next);
+        from = line->end;
+        appendToCurrentSpace(std::move(line));
+    }
+}
+
+void HeadlessHost::commandPline() {
+    auto first = askPoint("\nSpecify start point: ", nullptr);
+    if (!first) return;
+    auto pline = std::make_unique<LwPolyline>();
+    Vec3 p = ucsToWcs(*first);
+    pline->vertices.push_back({p.x, p.y});
+    pline->elevation = p.z;
+    for (;;) {
+        auto line = answer("\nSpecify next point or [Close]: ");
+        if (!line || trim(*line).empty()) break;
+        if (pline->vertices.size() >= 2 && matchKeyword(*line, {"Close"}).value) {
+            pline->closed = true;
+            break;
+        }
+        auto q = parsePoint(*line, wcsToUcs(lastPoint_));
+        if (!q.value) {
+            if (!reject(q.error)) return;
+            continue;
+        }
+        lastPoint_ = ucsToWcs(*q.value);
+        pline->vertices.push_back({lastPoint_.x, lastPoint_.y});
+    }
+    if (pline->vertices.size() >= 2 && !failed_) appendToCurrentSpace(std::move(pline));
+}
+
+void HeadlessHost::commandCircle() {
+    auto centre = askPoint("\nSpecify center point for circle: ", nullptr);
+    if (!centre) return;
+    Vec3 c = ucsToWcs(*centre);
+    auto radius = getDistance("\nSpecify radius of circle: ", &*centre);
+    if (radius.status != kNormal) return;
+    if (!(radius.value > 0)) {
+        out_ << "\nThe radius must be greater than 0.";
+        return;
+    }
+    auto circle = std::make_unique<Circle>();
+    circle->center = c;
+    circle->radius = radius.value;
+    appendToCurrentSpace(std::move(circle));
+}
+
+void HeadlessHost::commandArc() {
+    auto a = askPoint("\nSpecify start point of arc: ", nullptr);
+    if (!a) return;
+    auto b = askPoint("\nSpecify second point of arc: ", nullptr);
+    if (!b) return;
+    auto c = askPoint("\nSpecify end point of arc: ", nullptr);
+    if (!c) return;
+    Vec3 p1 = ucsToWcs(*a), p2 = ucsToWcs(*b), p3 = ucsToWcs(*c);
+    double d = 2 * (p1.x * (p2.y - p3.y) + p2.x * (p3.y - p1.y) + p3.x * (p1.y - p2.y));
+    if (std::fabs(d) < 1e-12) {
+        out_ << "\nThe three points lie on a line: no arc.";
+        return;
+    }
+    auto sq = [](const Vec3& p) { return p.x * p.x + p.y * p.y; };
+    double ux = (sq(p1) * (p2.y - p3.y) + sq(p2) * (p3.y - p1.y) + sq(p3) * (p1.y - p2.y)) / d;
+    double uy = (sq(p1) * (p3.x - p2.x) + sq(p2) * (p1.x - p3.x) + sq(p3) * (p2.x - p1.x)) / d;
+    auto arc = std::make_unique<Arc>();
+    arc->center = {ux, uy, p1.z};
+    arc->radius = std::hypot(p1.x - ux, p1.y - uy);
+    double s = std::atan2(p1.y - uy, p1.x - ux) * 180 / kPi;
+    double e = std::atan2(p3.y - uy, p3.x - ux) * 180 / kPi;
+    // Counter-clockwise through the second point, or the other way round.
+    bool ccw = d > 0;
+    if (!ccw) std::swap(s, e);
+    arc->startAngle = s < 0 ? s + 360 : s;
+    arc->endAngle = e < 0 ? e + 360 : e;
+    appendToCurrentSpace(std::move(arc));
+}
+
+void HeadlessHost::commandLayer() {
+    static const std::vector<std::string> options = {"Make",   "Set",    "New",  "Color", "Lock",
+                                                     "Unlock", "Freeze", "Thaw", "On",    "Off"};
+    for (;;) {
+        auto line =
+            answer("\nEnter an option [Make/Set/New/Color/Lock/Unlock/Freeze/Thaw/On/Off]: ");
+        if (!line || trim(*line).empty()) return;
+        auto option = matchKeyword(*line, options);
+        if (!option.value) {
+            if (!reject(option.error)) return;
+            continue;
+        }
+        int color = 0;
+        if (*option.value == "Color") {
+            auto c = answer("\nEnter color number: ");
+            if (!c) return;
+            auto v = parseNumber(*c);
+            if (!v || *v < 1 || *v > 255 || *v != std::floor(*v)) {
+                if (!reject("a colour number is 1 to 255")) return;
+                continue;
+            }
+            color = static_cast<int>(*v);
+        }
+        auto nameLine = answer("\nEnter name of layer: ");
+        if (!nameLine) return;
+        std::string name(trim(*nameLine));
+        if (name.empty()) continue;
+        Layer* layer = db_.record<Layer>(TableId::Layer, name);
+        const std::string& o = *option.value;
+        if (!layer && (o == "Make" || o == "New")) {
+            auto created = std::make_unique<Layer>();
+            created->name = name;
+            layer = db_.getAs<Layer>(db_.addRecord(TableId::Layer, std::move(created)));
+        }
+        if (!layer) {
+            out_ << "\nCannot find layer \"" << name << "\".";
+            continue;
+        }
+        if (o == "Make" || o == "Set") db_.setHeaderVar("$CLAYER", {Tag{8, layer->name}});
+        if (o == "Color") layer->color = layer->off() ? -color : color;
+        if (o == "Lock") layer->flags |= Layer::kLocked;
+        if (o == "Unlock") layer->flags &= ~Layer::kLocked;
+        if (o == "Freeze") layer->flags |= Layer::kFrozen;
+        if (o == "Thaw") layer->flags &= ~Layer::kFrozen;
+        if (o == "Off" && layer->color > 0) layer->color = -layer->color;
+        if (o == "On" && layer->color < 0) layer->color = -layer->color;
+    }
+}
+
+void HeadlessHost::commandUcs() {
+    for (;;) {
+        auto line = answer("\nSpecify origin of UCS or [World] <World>: ");
+        if (!line) return;
+        if (trim(*line).empty() || matchKeyword(*line, {"World"}).value) {
+            ucsOrigin_ = {};
+            ucsAngle_ = 0;
+            return;
+        }
+        auto origin = parsePoint(*line, wcsToUcs(lastPoint_));
+        if (!origin.value) {
+            if (!reject(origin.error)) return;
+            continue;
+        }
+        auto angleLine = answer("\nSpecify rotation angle about Z <0>: ");
+        if (!angleLine) return;
+        double angle = 0;
+        if (!trim(*angleLine).empty()) {
+            auto v = parseNumber(*angleLine);
+            if (!v) {
+                reject("\"" + std::string(trim(*angleLine)) + "\" is not an angle in degrees");
+                return;
+            }
+            angle = *v;
+        }
+        ucsOrigin_ = ucsToWcs(*origin.value);
+        ucsAngle_ += angle * kPi / 180;
+        return;
+    }
+}
+
+void HeadlessHost::commandMenuLoad() {
+    auto line = answer("\nEnter name of menu file to load: ");
+    if (!line) return;
+    std::string path = localPath(std::string(trim(*line)));
+    std::ifstream in(path);
+    if (!in) {
+        out_ << "\nCannot open the menu file \"" << path << "\".";
+        return;
+    }
+    std::string text, group;
+    while (std::getline(in, text)) {
+        std::string_view t = trim(text);
+        constexpr std::string_view key = "***MENUGROUP=";
+        if (t.size() > key.size() && sameName(t.substr(0, key.size()), key)) {
+            group = std::string(trim(t.substr(key.size())));
+            break;
+        }
+    }
+    if (group.empty()) {
+        out_ << "\nThe menu file \"" << path << "\" names no menu group.";
+        return;
+    }
+    menuGroups_.insert(group);
+    out_ << "\nMenu group \"" << group << "\" loaded.";
+}
+
+void HeadlessHost::commandMenuUnload() {
+    auto line = answer("\nEnter the name of the menu group to unload: ");
+    if (!line) return;
+    std::string name(trim(*line));
+    for (auto it = menuGroups_.begin(); it != menuGroups_.end(); ++it)
+        if (sameName(*it, name)) {
+            out_ << "\nMenu group \"" << *it << "\" unloaded.";
+            menuGroups_.erase(it);
+            return;
+        }
+    out_ << "\nMenu group \"" << name << "\" is not loaded.";
+}
+
+void HeadlessHost::commandMacroLoad() {
+    auto line = answer("\nOpen macro project: ");
+    if (!line) return;
+    macroProjects_.emplace_back(trim(*line));
+    out_ << "\nMacro project \"" << localPath(macroProjects_.back()) << "\" recorded.";
+}
+
+void HeadlessHost::commandMacroRun() {
+    auto line = answer("\nMacro name: ");
+    if (!line) return;
+    out_ << "\nmacro " << trim(*line) << " is not available in this host";
+}
+
+}  // namespace wendu::host

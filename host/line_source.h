@@ -1,0 +1,50 @@
+// Where the answers of the command line come from: a script or a terminal.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace wendu::host {
+
+class LineSource {
+  public:
+    virtual ~LineSource() = default;
+    // The next line, or none at the end of the input. A terminal shows `prompt` itself.
+    virtual std::optional<std::string> next(const std::string& prompt) = 0;
+    // "FILE:LINE" of the line last read, for messages.
+    virtual std::string where() const = 0;
+    // A terminal asks again after a bad answer; a script stops.
+    virtual bool interactive() const = 0;
+};
+
+// The lines of a script file (or of a text, for tests).
+class ScriptSource : public LineSource {
+  public:
+    ScriptSource(std::string name, const std::string& text);
+    static std::unique_ptr<ScriptSource> fromFile(const std::string& path, std::string& error);
+    std::optional<std::string> next(const std::string& prompt) override;
+    std::string where() const override;
+    bool interactive() const override { return false; }
+
+  private:
+    std::string name_;
+    std::vector<std::string> lines_;
+    std::size_t index_ = 0;
+};
+
+// Lines typed at a terminal, with line editing and history.
+class TerminalSource : public LineSource {
+  public:
+    explicit TerminalSource(std::string historyFile);
+    ~TerminalSource() override;
+    std::optional<std::string> next(const std::string& prompt) override;
+    std::string where() const override { return "input"; }
+    bool interactive() const override { return true; }
+
+  private:
+    std::string historyFile_;
+};
+
+}  // namespace wendu::host
