@@ -1,49 +1,207 @@
-// The `wendu` program.
+// The `wendu` program: runs the plug-in in the headless host on a script or a terminal,
+// lists its commands, converts drawings.
+#include <unistd.h>
+
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "core/entry_point.h"
 #include "host/dxf_reader.h"
 #include "host/dxf_writer.h"
+#include "host/headless_host.h"
+#include "host/registry_file.h"
 
 namespace {
 
+using namespace wendu::host;
+
+constexpr int kDone = 0, kStopped = 1, kUnusable = 2;
+
 int usage() {
-    std::fprintf(stderr,
-                 "usage:\n"
-                 "  wendu convert IN.dxf OUT.dxf   load (repairing what is safe) and save\n");
-    return 2;
+    std::fprintf(
+        stderr,
+        "usage:\n"
+        "  wendu run SCRIPT [--drawing IN.dxf] [--out OUT.dxf] [options]   run a script\n"
+        "  wendu shell [--drawing IN.dxf] [--out OUT.dxf] [options]        type commands\n"
+        "  wendu commands                                                  list the commands\n"
+        "  wendu convert IN.dxf OUT.dxf                                    load and save\n"
+        "options: --install-dir DIR  --registry FILE  --pickbox D  --echo\n");
+    return kUnusable;
 }
 
-// Loads a drawing, reporting each repair, and saves it as the current version writes it.
-int convert(const std::string& in, const std::string& out) {
-    using namespace wendu::host;
-    Database db;
-    ReadResult read = readDxfFile(in, db);
+struct Arguments {
+    std::vector<std::string> positional;
+    std::string drawing, out;
+    HostOptions host;
+    bool ok = true;
+};
+
+// The data folder shipped with the program: "data" beside it or a few levels up.
+std::string shippedDataDir() {
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return {};
+    auto dir = exe.parent_path();
+    for (int up = 0; up < 4 && !dir.empty(); ++up, dir = dir.parent_path()) {
+        for (const char* candidate : {"data", "share/wendu/data"}) {
+            auto d = dir / candidate;
+            if (std::filesystem::is_directory(d / "Menu", ec)) return d.string();
+        }
+    }
+    return {};
+}
+
+Arguments parse(const std::vector<std::string>& args) {
+    Arguments a;
+    a.host.registryFile = defaultRegistryPath();
+    a.host.shippedDataDir = shippedDataDir();
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        auto value = [&](std::string& into) {
+            if (i + 1 >= args.size()) {
+                std::fprintf(stderr, "wendu: %s needs a value\n", arg.c_str());
+                a.ok = false;
+                return;
+            }
+            into = args[++i];
+        };
+        if (arg == "--drawing") {
+            value(a.drawing);
+        } else if (arg == "--out") {
+            value(a.out);
+        } else if (arg == "--install-dir") {
+            value(a.host.installDir);
+        } else if (arg == "--registry") {
+            value(a.host.registryFile);
+        } else if (arg == "--pickbox") {
+            std::string text;
+            value(text);
+            char* end = nullptr;
+            double d = std::strtod(text.c_str(), &end);
+            if (!a.ok || end == text.c_str() || *end != '\0' || !(d > 0)) {
+                std::fprintf(stderr, "wendu: --pickbox needs a positive number\n");
+                a.ok = false;
+            }
+            a.host.pickbox = d;
+        } else if (arg == "--echo") {
+            a.host.echo = true;
+        } else if (arg.size() > 2 && arg.rfind("--", 0) == 0) {
+            std::fprintf(stderr, "wendu: unknown option %s\n", arg.c_str());
+            a.ok = false;
+        } else {
+            a.positional.push_back(arg);
+        }
+    }
+    return a;
+}
+
+bool loadDrawing(const std::string& path, Database& db) {
+    if (path.empty()) {
+        db = Database::makeNew();
+        return true;
+    }
+    ReadResult read = readDxfFile(path, db);
     if (!read.ok) {
-        std::fprintf(stderr, "wendu: %s: %s\n", in.c_str(), read.error.c_str());
-        return 2;
+        std::fprintf(stderr, "wendu: %s: %s\n", path.c_str(), read.error.c_str());
+        return false;
     }
     for (const std::string& r : read.repairs)
-        std::printf("%s: repaired: %s\n", in.c_str(), r.c_str());
+        std::printf("%s: repaired: %s\n", path.c_str(), r.c_str());
+    return true;
+}
+
+// Loads the plug-in into a host on `input`, runs the commands and unloads it.
+int session(const Arguments& a, LineSource& input) {
+    Database db;
+    if (!loadDrawing(a.drawing, db)) return kUnusable;
+    HeadlessHost host(db, input, std::cout, a.host);
+    wendu::setHost(&host);
+    static int application = 0;
+    zcrxEntryPoint(1, &application);
+    bool ok = host.runCommands();
+    zcrxEntryPoint(2, &application);
+    wendu::setHost(nullptr);
+    if (!ok) {
+        std::cout.flush();
+        std::fprintf(stderr, "%s\n", host.error().c_str());
+        return kStopped;
+    }
+    if (!a.out.empty()) {
+        WriteResult written = writeDxfFile(db, a.out);
+        if (!written.ok) {
+            std::fprintf(stderr, "wendu: %s\n", written.error.c_str());
+            return kStopped;
+        }
+        std::printf("Saved %s\n", a.out.c_str());
+    }
+    return kDone;
+}
+
+int listCommands(Arguments a) {
+    Database db = Database::makeNew();
+    ScriptSource none("commands", "");
+    std::ostringstream quiet;
+    a.host.registryFile.clear();  // listing never writes the user's registry
+    HeadlessHost host(db, none, quiet, a.host);
+    wendu::setHost(&host);
+    static int application = 0;
+    zcrxEntryPoint(1, &application);
+    std::printf("%-8s %-16s %s\n", "group", "global name", "local name");
+    for (const auto& c : host.commands())
+        std::printf("%-8s %-16s %s\n", c.group.c_str(), c.globalName.c_str(), c.localName.c_str());
+    zcrxEntryPoint(2, &application);
+    wendu::setHost(nullptr);
+    return kDone;
+}
+
+int convert(const std::string& in, const std::string& out) {
+    Database db;
+    if (!loadDrawing(in, db)) return kUnusable;
     WriteResult written = writeDxfFile(db, out);
     if (!written.ok) {
         std::fprintf(stderr, "wendu: %s\n", written.error.c_str());
-        return 2;
+        return kUnusable;
     }
-    return 0;
+    return kDone;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.empty()) return usage();
-    if (args[0] == "convert") {
-        if (args.size() != 3) return usage();
-        return convert(args[1], args[2]);
+    std::vector<std::string> raw(argv + 1, argv + argc);
+    if (raw.empty()) return usage();
+    std::string command = raw[0];
+    Arguments a = parse(std::vector<std::string>(raw.begin() + 1, raw.end()));
+    if (!a.ok) return usage();
+    if (command == "run") {
+        if (a.positional.size() != 1) return usage();
+        std::string error;
+        auto script = ScriptSource::fromFile(a.positional[0], error);
+        if (!script) {
+            std::fprintf(stderr, "wendu: %s\n", error.c_str());
+            return kUnusable;
+        }
+        return session(a, *script);
     }
-    std::fprintf(stderr, "wendu: unknown command \"%s\"\n", args[0].c_str());
+    if (command == "shell") {
+        if (!a.positional.empty()) return usage();
+        a.host.desktop = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+        std::string history;
+        if (const char* home = std::getenv("HOME")) history = std::string(home) + "/.wendu_history";
+        TerminalSource terminal(history);
+        return session(a, terminal);
+    }
+    if (command == "commands") return a.positional.empty() ? listCommands(a) : usage();
+    if (command == "convert") {
+        if (a.positional.size() != 2) return usage();
+        return convert(a.positional[0], a.positional[1]);
+    }
+    std::fprintf(stderr, "wendu: unknown command \"%s\"\n", command.c_str());
     return usage();
 }

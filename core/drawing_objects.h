@@ -276,7 +276,8 @@ struct MText : Cloneable<MText, Entity> {
     std::string contents;      // 3-groups followed by the 1-group, joined
     Vec3 location;             // 10
     double height = 1;         // 40
-    double width = 0;          // 41 reference rectangle width
+    double width = 0;  // 41 reference rectangle width
+    bool hasWidth = false;
     int attachment = 1;        // 71: 1 top left ... 9 bottom right
     int drawingDirection = 1;  // 72
     std::string style = "Standard";
@@ -333,6 +334,9 @@ struct Hatch : Cloneable<Hatch, Entity> {
     double patternAngle = 0, patternScale = 1;  // 52, 41
     bool patternDouble = false;                 // 77
     std::vector<HatchPatternLine> patternLines;
+    bool hasPatternData = false;  // a solid fill may carry a pattern definition too
+    double pixelSize = 0;         // 47
+    bool hasPixelSize = false;
     std::vector<Vec3> seeds;  // 98 + 10/20
     Tags tail;                // pixel size, gradient data and anything after the seeds, as read
 };

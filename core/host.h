@@ -176,6 +176,20 @@ class Dialog {
     int result_ = kIdCancel;
 };
 
+// ---- curve queries -------------------------------------------------------------------------
+
+// Which curves an intersection may extend beyond their ends.
+enum class Extend { None, This, Other, Both };
+
+struct Extents {
+    Point3 min, max;
+};
+
+// A 4x4 transformation of points (row-major, last row 0 0 0 1 for the usual affine ones).
+struct Matrix {
+    double m[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+};
+
 // ---- the host ------------------------------------------------------------------------------
 
 enum class RegistryRoot { LocalMachine, CurrentUser };
@@ -233,6 +247,30 @@ class Host {
     virtual ObjectId appendEntity(ObjectId block, std::unique_ptr<Entity> entity) = 0;
     virtual ObjectId rootDictionary() = 0;
     virtual void regen() = 0;
+
+    // Curve queries on lines, arcs, circles, ellipses, lightweight and 2D polylines, splines,
+    // rays and xlines (a 2D polyline's vertices are read from the drawing). Parameters: a
+    // line and a ray by the distance from the start, arcs and circles by the angle in
+    // radians, polylines by vertex index plus fraction (linear in length on straight
+    // segments, in angle on arcs). Empty results: not a curve, or no such point.
+    virtual bool isCurve(const Entity& e) = 0;
+    virtual std::optional<double> startParam(const Entity& e) = 0;
+    virtual std::optional<double> endParam(const Entity& e) = 0;
+    virtual std::optional<Point3> pointAtParam(const Entity& e, double param) = 0;
+    virtual std::optional<double> paramAtPoint(const Entity& e, const Point3& p) = 0;
+    virtual std::optional<double> distAtParam(const Entity& e, double param) = 0;
+    virtual std::optional<double> paramAtDist(const Entity& e, double dist) = 0;
+    virtual std::optional<Vec3> firstDerivative(const Entity& e, double param) = 0;
+    virtual std::optional<Point3> closestPointTo(const Entity& e, const Point3& p, bool extend) = 0;
+    // The curve point nearest the line through p along `normal`.
+    virtual std::optional<Point3> closestPointInPlane(const Entity& e, const Point3& p,
+                                                      const Vec3& normal, bool extend) = 0;
+    // Offset curves at a signed distance (positive to the right of the direction for lines,
+    // outward for arcs, as CAD programs do); empty when the offset does not exist.
+    virtual std::vector<std::unique_ptr<Entity>> offsetCurves(const Entity& e, double distance) = 0;
+    virtual std::vector<Point3> intersectWith(const Entity& a, const Entity& b, Extend extend) = 0;
+    virtual std::optional<Extents> extents(const Entity& e) = 0;
+    virtual bool transformBy(Entity& e, const Matrix& m) = 0;
 
     // Platform services.
     virtual std::optional<std::string> readRegistry(RegistryRoot root, const std::string& key,

@@ -34,7 +34,6 @@ const char* recordTypeOf(TableId id) {
     return tableName(id);
 }
 
-
 Object* Database::get(Handle h) const {
     if (h == 0) return nullptr;
     auto it = objects_.find(h);

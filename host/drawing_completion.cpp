@@ -5,6 +5,7 @@
 
 #include "host/drawing_template.h"
 #include "host/dxf_reader.h"
+#include "host/dxf_tag.h"
 
 namespace wendu::host {
 
@@ -83,6 +84,46 @@ void ensureLayouts(Database& db, std::vector<std::string>& notes, bool report) {
     if (report) notes.push_back("the layouts were missing and were added");
 }
 
+// Layouts and block records name each other; a file whose handles were damaged can leave
+// either pointing at nothing, which readers refuse.
+void repairLayouts(Database& db, std::vector<std::string>& notes) {
+    auto* dict = db.getAs<Dictionary>(db.dictionaryEntry(db.rootDictionary(), "ACAD_LAYOUT"));
+    if (!dict) return;
+    std::vector<DictionaryEntry> kept;
+    for (const DictionaryEntry& entry : dict->entries) {
+        Object* layout = db.get(entry.value);
+        if (!layout || layout->type != "LAYOUT") {
+            notes.push_back("layout \"" + entry.name + "\" named a missing object and was removed");
+            continue;
+        }
+        Tag* link = nullptr;
+        for (auto it = layout->extra.rbegin(); it != layout->extra.rend(); ++it)
+            if (it->code == 330) {
+                link = &*it;
+                break;
+            }
+        auto target = link ? parseHandle(link->value) : std::nullopt;
+        if (!target || !db.getAs<BlockRecord>(*target)) {
+            Handle found = 0;
+            for (Handle h : db.table(TableId::BlockRecord).records)
+                if (auto* b = db.getAs<BlockRecord>(h); b && b->layout == layout->handle) found = h;
+            if (!found && entry.name == "Model") found = db.modelSpace();
+            if (!found || !link) {
+                notes.push_back("layout \"" + entry.name + "\" had no block and was removed");
+                db.erase(layout->handle);
+                continue;
+            }
+            link->value = formatHandle(found);
+            notes.push_back("layout \"" + entry.name + "\" was linked to its block again");
+            target = found;
+        }
+        if (auto* block = db.getAs<BlockRecord>(*target); block && !db.get(block->layout))
+            block->layout = layout->handle;
+        kept.push_back(entry);
+    }
+    dict->entries = std::move(kept);
+}
+
 }  // namespace
 
 void ensureSpaces(Database& db) {
@@ -129,6 +170,7 @@ void completeDrawing(Database& db, std::vector<std::string>& notes, bool report)
         if (report) notes.push_back("the named-objects dictionary was missing and was added");
     }
     db.groupDictionary();
+    repairLayouts(db, notes);
     ensureLayouts(db, notes, report);
 
     // Applications that extended data names but the table lacks: readers drop such data.

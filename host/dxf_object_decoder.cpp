@@ -531,6 +531,7 @@ void decode(MText& e, const Tags& body) {
                 return true;
             case 41:
                 e.width = real(t);
+                e.hasWidth = true;
                 return true;
             case 71:
                 e.attachment = integer(t, 1);
@@ -726,19 +727,28 @@ class HatchParser {
                     continue;
                 case 52:
                     h_.patternAngle = real(t);
+                    h_.hasPatternData = true;
                     ++i_;
                     continue;
                 case 41:
                     h_.patternScale = real(t, 1);
+                    h_.hasPatternData = true;
                     ++i_;
                     continue;
                 case 77:
                     h_.patternDouble = integer(t) != 0;
+                    h_.hasPatternData = true;
                     ++i_;
                     continue;
                 case 78:
                     ++i_;
+                    h_.hasPatternData = true;
                     patternLines(integer(t));
+                    continue;
+                case 47:
+                    h_.pixelSize = real(t);
+                    h_.hasPixelSize = true;
+                    ++i_;
                     continue;
                 case 98:
                     ++i_;

@@ -386,7 +386,7 @@ void encode(const MText& e, DxfOut& out) {
         out.tag(100, "AcDbMText");
         out.point(10, e.location);
         out.real(40, e.height);
-        out.real(41, e.width);
+        if (e.hasWidth || e.width != 0) out.real(41, e.width);
         out.integer(71, e.attachment);
         out.integer(72, e.drawingDirection);
         // Contents longer than 250 bytes go in 3-groups ahead of the last piece, cut so that
@@ -467,20 +467,22 @@ void encode(const Hatch& e, DxfOut& out) {
         }
         out.integer(75, e.style);
         out.integer(76, e.patternType);
-        if (!e.solid) {
+        if (!e.solid || e.hasPatternData) {
             out.real(52, e.patternAngle);
             out.real(41, e.patternScale);
             out.integer(77, e.patternDouble ? 1 : 0);
             out.integer(78, static_cast<long long>(e.patternLines.size()));
             for (const auto& l : e.patternLines) {
                 out.real(53, l.angle);
-                out.point2(43, l.baseX, l.baseY);
+                out.real(43, l.baseX);  // the base point is 43/44, not a 10-apart pair
+                out.real(44, l.baseY);
                 out.real(45, l.offsetX);
                 out.real(46, l.offsetY);
                 out.integer(79, static_cast<long long>(l.dashes.size()));
                 for (double d : l.dashes) out.real(49, d);
             }
         }
+        if (e.hasPixelSize) out.real(47, e.pixelSize);
         out.integer(98, static_cast<long long>(e.seeds.size()));
         for (const Vec3& s : e.seeds) out.point2(10, s.x, s.y);
         out.tags(e.tail);

@@ -32,9 +32,31 @@ bool isValidUtf8(std::string_view s) {
     return true;
 }
 
+// Whether a tag of a numeric group code holds a finite number; NaN, infinity or words there
+// are not kept, so no such value reaches the drawing (or the file written from it).
+bool holdsNumber(const Tag& t) {
+    switch (valueTypeOf(t.code)) {
+        case ValueType::Double:
+            return parseDouble(t.value).has_value();
+        case ValueType::Int16:
+        case ValueType::Int32:
+        case ValueType::Int64:
+        case ValueType::Bool:
+            return parseInt(t.value).has_value();
+        default:
+            return true;
+    }
+}
+
 std::string lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
+}
+
+int tableIndex(const std::string& name) {
+    for (int i = 0; i < static_cast<int>(TableId::Count); ++i)
+        if (name == tableName(static_cast<TableId>(i))) return i;
+    return -1;
 }
 
 struct TableRead {
@@ -124,6 +146,11 @@ class Reader {
             return false;
         }
         where_ = stream_->where();
+        if (!holdsNumber(cur_)) {
+            repair("group code " + std::to_string(cur_.code) + " at " + where_ + " holds \"" +
+                   cur_.value.substr(0, 40) + "\", not a number; read as 0");
+            cur_.value = "0";
+        }
         if (valueTypeOf(cur_.code) == ValueType::String && needsDecoding(cur_.value)) {
             // \U+XXXX escapes belong to the code-page text of older files; from R2007 on
             // text is UTF-8 and only invalid sequences are mended.
@@ -231,9 +258,24 @@ class Reader {
 
     void readTables() {
         while (!atEndOfSection()) {
+            if (cur_.code == 0 && cur_.value != "TABLE" && tableIndex(cur_.value) >= 0) {
+                // Entries whose TABLE head is missing: a head is made for them.
+                repair("entries of table " + cur_.value + " at " + where_ +
+                       " had no table head; one was made");
+                TableRead table;
+                table.name = cur_.value;
+                table.head = std::make_unique<OtherRecord>("TABLE");
+                readRecords(table);
+                tables_.push_back(std::move(table));
+                continue;
+            }
             if (!(cur_.code == 0 && cur_.value == "TABLE")) {
-                repair("unexpected tag in the tables at " + where_ + " skipped");
-                advance();
+                repair("unexpected tag " + std::to_string(cur_.code) + " \"" +
+                       cur_.value.substr(0, 40) + "\" in the tables at " + where_ + " skipped");
+                if (cur_.code == 0)
+                    collect(scratch_);
+                else
+                    advance();
                 continue;
             }
             TableRead table;
@@ -254,21 +296,26 @@ class Reader {
             }
             auto headObject = decodeObject("TABLE", head, Section::Tables);
             table.head.reset(static_cast<OtherRecord*>(headObject.release()));
-            while (!atEndOfSection() && !(cur_.code == 0 && cur_.value == "ENDTAB")) {
-                if (cur_.code != 0) {
-                    advance();
-                    continue;
-                }
-                std::string type = cur_.value;
-                collect(scratch_);
-                table.records.push_back(decodeObject(type, scratch_, Section::Tables));
-            }
-            if (cur_.code == 0 && cur_.value == "ENDTAB")
-                advance();
-            else
-                repair("table " + table.name + " has no ENDTAB");
+            readRecords(table);
             tables_.push_back(std::move(table));
         }
+    }
+
+    void readRecords(TableRead& table) {
+        while (!atEndOfSection() &&
+               !(cur_.code == 0 && (cur_.value == "ENDTAB" || cur_.value == "TABLE"))) {
+            if (cur_.code != 0) {
+                advance();
+                continue;
+            }
+            std::string type = cur_.value;
+            collect(scratch_);
+            table.records.push_back(decodeObject(type, scratch_, Section::Tables));
+        }
+        if (cur_.code == 0 && cur_.value == "ENDTAB")
+            advance();
+        else
+            repair("table " + table.name + " has no ENDTAB");
     }
 
     void readBlocks() {
@@ -390,12 +437,6 @@ class Reader {
 
     friend class Linker;
 };
-
-int tableIndex(const std::string& name) {
-    for (int i = 0; i < static_cast<int>(TableId::Count); ++i)
-        if (name == tableName(static_cast<TableId>(i))) return i;
-    return -1;
-}
 
 // Takes the parts read into the database, settling handles: a missing handle gets a fresh
 // one, a duplicate one too (with a repair note).

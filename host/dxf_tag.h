@@ -11,7 +11,6 @@
 
 namespace wendu::host {
 
-
 // What a group code's value is, from the ranges of the file format.
 enum class ValueType { String, Double, Int16, Int32, Int64, Bool, Handle, Binary };
 ValueType valueTypeOf(int code);

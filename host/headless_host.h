@@ -85,6 +85,23 @@ class HeadlessHost : public Host {
     ObjectId rootDictionary() override { return db_.rootDictionary(); }
     void regen() override {}
 
+    // Curve queries: host/headless_curves.cpp, over host/curve_geometry.h.
+    bool isCurve(const Entity& e) override;
+    std::optional<double> startParam(const Entity& e) override;
+    std::optional<double> endParam(const Entity& e) override;
+    std::optional<Point3> pointAtParam(const Entity& e, double param) override;
+    std::optional<double> paramAtPoint(const Entity& e, const Point3& p) override;
+    std::optional<double> distAtParam(const Entity& e, double param) override;
+    std::optional<double> paramAtDist(const Entity& e, double dist) override;
+    std::optional<Vec3> firstDerivative(const Entity& e, double param) override;
+    std::optional<Point3> closestPointTo(const Entity& e, const Point3& p, bool extend) override;
+    std::optional<Point3> closestPointInPlane(const Entity& e, const Point3& p, const Vec3& normal,
+                                              bool extend) override;
+    std::vector<std::unique_ptr<Entity>> offsetCurves(const Entity& e, double distance) override;
+    std::vector<Point3> intersectWith(const Entity& a, const Entity& b, Extend extend) override;
+    std::optional<Extents> extents(const Entity& e) override;
+    bool transformBy(Entity& e, const Matrix& m) override;
+
     std::optional<std::string> readRegistry(RegistryRoot root, const std::string& key,
                                             const std::string& value, int& error) override;
     bool writeRegistry(RegistryRoot root, const std::string& key, const std::string& value,

@@ -1,0 +1,37 @@
+// The command table: every command of the group "Wendu", in registration order, with what
+// runs it. A row runs its own handler, or a macro of the macro project, or - while its
+// command is not built - a notice that it is not available.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <span>
+#include <string>
+
+namespace wendu {
+
+inline constexpr char kCommandGroup[] = "Wendu";
+inline constexpr int kCommandFlags = 1;
+// The macro project is loaded after this many rows have been registered.
+inline constexpr std::size_t kRowsBeforeMacroProject = 20;
+
+struct CommandRow {
+    const char* globalName;
+    const char* localName;
+    void (*handler)();  // the command's own logic; null for macro rows and rows not built yet
+    const char* macro;  // the macro a macro row runs; null otherwise
+};
+
+// The 53 rows in registration order.
+std::span<const CommandRow> CommandTable();
+
+// The row with the global name; null when there is none.
+const CommandRow* FindCommand(const std::string& globalName);
+
+// What the host calls for the row.
+std::function<void()> HandlerOf(const CommandRow& row);
+
+// Prints "\n<command>: this command is not available in this build yet."
+void CommandNotAvailable(const std::string& command);
+
+}  // namespace wendu

@@ -1,0 +1,13 @@
+// The start-up steps of the drawing services and of the dialog memory. Their owners fill these
+// in; until then they do nothing, so start-up and unload run in full.
+#include "core/startup_hooks.h"
+
+namespace wendu {
+
+void EnsureRoadTextStyle() {}
+
+void CreateDialogMemory() {}
+
+void DestroyDialogMemory() {}
+
+}  // namespace wendu
