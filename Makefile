@@ -23,9 +23,17 @@ build: deps
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# Every example script in examples/ runs against the bundled data; the first one's drawing
+# is the demo drawing.
 demo: build
 	mkdir -p out
-	$(BUILD)/wendu convert tests/corpus/dxf/good/colors.dxf out/demo.dxf
+	@set -e; for script in examples/*.txt; do \
+	  name=$$(basename $$script .txt); \
+	  echo "== $$script"; \
+	  $(BUILD)/wendu run $$script --install-dir data --registry out/registry.ini --out out/$$name.dxf --echo; \
+	done
+	cp out/road_edges.dxf out/demo.dxf
+	@echo "demo drawing: out/demo.dxf"
 
 bench: build
 	$(BUILD)/bench_dxf_io

@@ -69,8 +69,8 @@ std::optional<std::string> HeadlessHost::answer(const std::string& prompt) {
         pending_.pop_front();
         return a;
     }
+    if (!input_.interactive()) out_ << prompt;
     for (;;) {
-        if (!input_.interactive()) out_ << prompt;
         auto line = input_.next(prompt);
         if (!line) {
             ended_ = true;
