@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -672,34 +673,14 @@ bool generate(const std::string& self, long count, const std::string& path,
     return true;
 }
 
-int runBenchmark(const Options& o) {
-    std::string self = selfPath();
-    if (self.empty()) {
-        std::fprintf(stderr, "bench_dxf_io: cannot find its own program file\n");
-        return 1;
-    }
-    bool madeDir = false;
-    std::string dir = o.dir;
-    std::error_code ec;
-    if (dir.empty()) {
-        char pattern[] = "/tmp/wendu-bench-XXXXXX";
-        if (!::mkdtemp(pattern)) {
-            std::fprintf(stderr, "bench_dxf_io: cannot make a folder in /tmp\n");
-            return 1;
-        }
-        dir = pattern;
-        madeDir = true;
-    } else if (!fs::is_directory(dir, ec)) {
-        if (!fs::create_directories(dir, ec)) {
-            std::fprintf(stderr, "bench_dxf_io: cannot make %s\n", dir.c_str());
-            return 1;
-        }
-        madeDir = true;
-    }
+// Runs every measurement with its files in `dir`, noting in `made` the files it writes, and
+// prints the table. 0 if every figure is sound, 1 if one is missing or wrong.
+int measure(const Options& o, const std::string& self, const std::string& dir,
+            std::vector<std::string>& made) {
     const std::string n = std::to_string(o.entities);
     const std::string drawing = dir + "/drawing-" + n + ".dxf";
     const std::string resaved = dir + "/resaved-" + n + ".dxf";
-    std::vector<std::string> made = {drawing, resaved};
+    made = {drawing, resaved};
 
     std::vector<Row> rows;
     int status = 0;
@@ -801,8 +782,36 @@ int runBenchmark(const Options& o) {
         if (ratioRead > 0) std::printf("  load: %.1f x\n", ratioRead);
         if (ratioWrite > 0) std::printf("  save: %.1f x\n", ratioWrite);
     }
-    std::printf("\nfiles in %s%s\n", dir.c_str(), o.keep ? " (kept)" : " (removed)");
+    return status;
+}
 
+int runBenchmark(const Options& o) {
+    std::string self = selfPath();
+    if (self.empty()) {
+        std::fprintf(stderr, "bench_dxf_io: cannot find its own program file\n");
+        return 1;
+    }
+    bool madeDir = false;
+    std::string dir = o.dir;
+    std::error_code ec;
+    if (dir.empty()) {
+        char pattern[] = "/tmp/wendu-bench-XXXXXX";
+        if (!::mkdtemp(pattern)) {
+            std::fprintf(stderr, "bench_dxf_io: cannot make a folder in /tmp\n");
+            return 1;
+        }
+        dir = pattern;
+        madeDir = true;
+    } else if (!fs::is_directory(dir, ec)) {
+        if (!fs::create_directories(dir, ec)) {
+            std::fprintf(stderr, "bench_dxf_io: cannot make %s\n", dir.c_str());
+            return 1;
+        }
+        madeDir = true;
+    }
+    std::vector<std::string> made;
+    int status = measure(o, self, dir, made);
+    std::printf("\nfiles in %s%s\n", dir.c_str(), o.keep ? " (kept)" : " (removed)");
     if (!o.keep) {
         for (const std::string& f : made) fs::remove(f, ec);
         if (madeDir) fs::remove(dir, ec);

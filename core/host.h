@@ -247,30 +247,103 @@ class Host {
     virtual ObjectId appendEntity(ObjectId block, std::unique_ptr<Entity> entity) = 0;
     virtual ObjectId rootDictionary() = 0;
     virtual void regen() = 0;
+    // The operations below answer failure by default, so that a host which lacks one still
+    // builds; the headless host has them all.
+    // Erases an object (an insert's attributes and a polyline's vertices with it).
+    virtual bool erase(ObjectId /*id*/) { return false; }
+    // A deep copy of an entity (with its attributes or vertices) appended to a block.
+    virtual ObjectId cloneEntity(ObjectId /*id*/, ObjectId /*block*/) { return 0; }
+    virtual ObjectId appendAttribute(ObjectId /*insert*/, std::unique_ptr<Attrib> /*attribute*/) {
+        return 0;
+    }
+    // Non-graphical objects: added to the drawing, owned by `owner` (a dictionary).
+    virtual ObjectId addObject(ObjectId /*owner*/, std::unique_ptr<Object> /*object*/) { return 0; }
+    // kDbOk with the entry, or kKeyNotFound.
+    virtual int dictionaryEntry(ObjectId /*dictionary*/, const std::string& /*key*/,
+                                ObjectId& /*value*/) {
+        return kDbFailed;
+    }
+    virtual int setDictionaryEntry(ObjectId /*dictionary*/, const std::string& /*key*/,
+                                   ObjectId /*value*/) {
+        return kDbFailed;
+    }
+    // A group in the group dictionary under `name` ("*": an anonymous group); 0 on failure.
+    virtual ObjectId addGroup(const std::string& /*name*/, const std::string& /*description*/,
+                              bool /*selectable*/) {
+        return 0;
+    }
+    virtual bool addToGroup(ObjectId /*group*/, ObjectId /*entity*/) { return false; }
+    // Registers an application name for extended data.
+    virtual void registerApplication(const std::string& /*name*/) {}
+    // Loads a line type from a line-type file (.lin); kDbOk or a failure status.
+    virtual int loadLinetype(const std::string& /*name*/, const std::string& /*file*/) {
+        return kDbFailed;
+    }
+    // The boundary loops of a hatch from boundary entities (closed polylines, circles, ...):
+    // external loops from `outer`, derived ones from `inner`. False if a loop is not closed.
+    virtual bool setHatchLoops(ObjectId /*hatch*/, const std::vector<ObjectId>& /*outer*/,
+                               const std::vector<ObjectId>& /*inner*/) {
+        return false;
+    }
+
+    // Side drawings: a drawing file read apart from the current drawing, inserted into it
+    // as a block definition. Statuses: kDbOk or a failure status.
+    using SideDrawing = std::int64_t;
+    virtual int readSideDrawing(const std::string& /*path*/, SideDrawing& /*side*/) {
+        return kDbFailed;
+    }
+    virtual int insertSideDrawingAsBlock(SideDrawing /*side*/, const std::string& /*name*/,
+                                         ObjectId& /*block*/) {
+        return kDbFailed;
+    }
+    // The entities of the side drawing's model space, valid until it is freed.
+    virtual std::vector<const Entity*> sideModelSpace(SideDrawing /*side*/) { return {}; }
+    virtual void freeSideDrawing(SideDrawing /*side*/) {}
 
     // Curve queries on lines, arcs, circles, ellipses, lightweight and 2D polylines, splines,
     // rays and xlines (a 2D polyline's vertices are read from the drawing). Parameters: a
     // line and a ray by the distance from the start, arcs and circles by the angle in
     // radians, polylines by vertex index plus fraction (linear in length on straight
     // segments, in angle on arcs). Empty results: not a curve, or no such point.
-    virtual bool isCurve(const Entity& e) = 0;
-    virtual std::optional<double> startParam(const Entity& e) = 0;
-    virtual std::optional<double> endParam(const Entity& e) = 0;
-    virtual std::optional<Point3> pointAtParam(const Entity& e, double param) = 0;
-    virtual std::optional<double> paramAtPoint(const Entity& e, const Point3& p) = 0;
-    virtual std::optional<double> distAtParam(const Entity& e, double param) = 0;
-    virtual std::optional<double> paramAtDist(const Entity& e, double dist) = 0;
-    virtual std::optional<Vec3> firstDerivative(const Entity& e, double param) = 0;
-    virtual std::optional<Point3> closestPointTo(const Entity& e, const Point3& p, bool extend) = 0;
+    virtual bool isCurve(const Entity& /*e*/) { return false; }
+    virtual std::optional<double> startParam(const Entity& /*e*/) { return std::nullopt; }
+    virtual std::optional<double> endParam(const Entity& /*e*/) { return std::nullopt; }
+    virtual std::optional<Point3> pointAtParam(const Entity& /*e*/, double /*param*/) {
+        return std::nullopt;
+    }
+    virtual std::optional<double> paramAtPoint(const Entity& /*e*/, const Point3& /*p*/) {
+        return std::nullopt;
+    }
+    virtual std::optional<double> distAtParam(const Entity& /*e*/, double /*param*/) {
+        return std::nullopt;
+    }
+    virtual std::optional<double> paramAtDist(const Entity& /*e*/, double /*dist*/) {
+        return std::nullopt;
+    }
+    virtual std::optional<Vec3> firstDerivative(const Entity& /*e*/, double /*param*/) {
+        return std::nullopt;
+    }
+    virtual std::optional<Point3> closestPointTo(const Entity& /*e*/, const Point3& /*p*/,
+                                                 bool /*extend*/) {
+        return std::nullopt;
+    }
     // The curve point nearest the line through p along `normal`.
-    virtual std::optional<Point3> closestPointInPlane(const Entity& e, const Point3& p,
-                                                      const Vec3& normal, bool extend) = 0;
+    virtual std::optional<Point3> closestPointInPlane(const Entity& /*e*/, const Point3& /*p*/,
+                                                      const Vec3& /*normal*/, bool /*extend*/) {
+        return std::nullopt;
+    }
     // Offset curves at a signed distance (positive to the right of the direction for lines,
     // outward for arcs, as CAD programs do); empty when the offset does not exist.
-    virtual std::vector<std::unique_ptr<Entity>> offsetCurves(const Entity& e, double distance) = 0;
-    virtual std::vector<Point3> intersectWith(const Entity& a, const Entity& b, Extend extend) = 0;
-    virtual std::optional<Extents> extents(const Entity& e) = 0;
-    virtual bool transformBy(Entity& e, const Matrix& m) = 0;
+    virtual std::vector<std::unique_ptr<Entity>> offsetCurves(const Entity& /*e*/,
+                                                              double /*distance*/) {
+        return {};
+    }
+    virtual std::vector<Point3> intersectWith(const Entity& /*a*/, const Entity& /*b*/,
+                                              Extend /*extend*/) {
+        return {};
+    }
+    virtual std::optional<Extents> extents(const Entity& /*e*/) { return std::nullopt; }
+    virtual bool transformBy(Entity& /*e*/, const Matrix& /*m*/) { return false; }
 
     // Platform services.
     virtual std::optional<std::string> readRegistry(RegistryRoot root, const std::string& key,

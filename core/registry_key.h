@@ -34,7 +34,7 @@ class RegistryKey {
   public:
     RegistryKey(RegistryRoot root, unsigned access, bool showErrors)
         : root_(root), access_(access), showErrors_(showErrors) {}
-    ~RegistryKey() { close(); }
+    ~RegistryKey() = default;  // an open key is closed with the object
     RegistryKey(const RegistryKey&) = delete;
     RegistryKey& operator=(const RegistryKey&) = delete;
 

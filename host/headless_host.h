@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <map>
+#include <memory>
 #include <ostream>
 #include <set>
 #include <string>
@@ -84,6 +85,25 @@ class HeadlessHost : public Host {
     ObjectId appendEntity(ObjectId block, std::unique_ptr<Entity> entity) override;
     ObjectId rootDictionary() override { return db_.rootDictionary(); }
     void regen() override {}
+    // Database operations: host/headless_database.cpp.
+    bool erase(ObjectId id) override;
+    ObjectId cloneEntity(ObjectId id, ObjectId block) override;
+    ObjectId appendAttribute(ObjectId insert, std::unique_ptr<Attrib> attribute) override;
+    ObjectId addObject(ObjectId owner, std::unique_ptr<Object> object) override;
+    int dictionaryEntry(ObjectId dictionary, const std::string& key, ObjectId& value) override;
+    int setDictionaryEntry(ObjectId dictionary, const std::string& key, ObjectId value) override;
+    ObjectId addGroup(const std::string& name, const std::string& description,
+                      bool selectable) override;
+    bool addToGroup(ObjectId group, ObjectId entity) override;
+    void registerApplication(const std::string& name) override;
+    int loadLinetype(const std::string& name, const std::string& file) override;
+    bool setHatchLoops(ObjectId hatch, const std::vector<ObjectId>& outer,
+                       const std::vector<ObjectId>& inner) override;
+    int readSideDrawing(const std::string& path, SideDrawing& side) override;
+    int insertSideDrawingAsBlock(SideDrawing side, const std::string& name,
+                                 ObjectId& block) override;
+    std::vector<const Entity*> sideModelSpace(SideDrawing side) override;
+    void freeSideDrawing(SideDrawing side) override;
 
     // Curve queries: host/headless_curves.cpp, over host/curve_geometry.h.
     bool isCurve(const Entity& e) override;
@@ -171,6 +191,8 @@ class HeadlessHost : public Host {
     std::set<std::string> menuGroups_;
     std::vector<std::string> macroProjects_;
     std::vector<Dialog*> dialogs_;
+    std::map<SideDrawing, std::unique_ptr<Database>> sideDrawings_;
+    SideDrawing nextSide_ = 1;
     Vec3 lastPoint_;       // world coordinates
     Vec3 ucsOrigin_;       // world coordinates
     double ucsAngle_ = 0;  // rotation about Z, radians

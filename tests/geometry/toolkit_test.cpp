@@ -389,7 +389,7 @@ TEST_P(ToolkitFrame, PerpendicularFoot) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(TurnedAndMoved, ToolkitFrame,
+INSTANTIATE_TEST_SUITE_P(ToolkitTurnedAndMoved, ToolkitFrame,
                          ::testing::Values(Frame{0.3, {100, -50, 0}}, Frame{2.0, {-7, 3, 0}},
                                            Frame{-1.2, {0, 0, 0}}, Frame{kPi, {12, 12, 0}},
                                            // survey coordinates of a national grid

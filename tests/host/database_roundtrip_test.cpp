@@ -523,10 +523,10 @@ void expectSameDrawing(const Database& built, const Database& read) {
 
 // ---- the drawing -----------------------------------------------------------------------
 
-// More than 250 bytes, so that it is written in pieces, with Polish letters (two bytes each in
-// UTF-8) where the pieces are cut.
+// More than 250 bytes, so that it is written in pieces, with a Polish letter (two bytes in
+// UTF-8) across the 250th byte, so that the first piece must end before it.
 std::string longPolishText() {
-    std::string text;
+    std::string text = "Uwaga: ";
     for (int i = 1; text.size() < 600; ++i)
         text += "Słupek ąćęłńóśźż nr " + std::to_string(i) + " ĄĆĘŁŃÓŚŹŻ\\P";
     return text + "koniec";
@@ -1005,8 +1005,9 @@ std::optional<std::map<std::string, std::string>> parseFlatJson(std::string_view
         if (i + 4 > s.size()) return false;
         code = 0;
         for (std::size_t k = i; k < i + 4; ++k) {
-            if (!std::isxdigit(static_cast<unsigned char>(s[k]))) return false;
-            code = code * 16 + static_cast<unsigned>(std::stoi(std::string(1, s[k]), nullptr, 16));
+            unsigned char c = static_cast<unsigned char>(s[k]);
+            if (!std::isxdigit(c)) return false;
+            code = code * 16 + (c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
         }
         i += 4;
         return true;
@@ -1171,11 +1172,13 @@ TEST_F(DatabaseRoundTrip, IndependentReaderSeesTheBuiltValues) {
     ASSERT_TRUE(parsed) << "the checker printed no JSON object:\n" << run.output;
     const std::map<std::string, std::string>& seen = *parsed;
 
-    // The audit finds nothing.
+    // The audit finds nothing to complain about and nothing to mend.
     ASSERT_TRUE(seen.count("audit/errors"));
     EXPECT_EQ(seen.at("audit/errors"), "0");
+    EXPECT_EQ(seen.count("audit/fixes") ? seen.at("audit/fixes") : "(none)", "0");
     for (const auto& [k, v] : seen)
-        if (k.rfind("audit/error/", 0) == 0) ADD_FAILURE() << "audit: " << v;
+        if (k.rfind("audit/error/", 0) == 0 || k.rfind("audit/fix/", 0) == 0)
+            ADD_FAILURE() << k << ": " << v;
 
     // Entities by type in every block, both ways.
     std::map<std::string, int> counts;

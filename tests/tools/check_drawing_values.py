@@ -8,6 +8,7 @@ The drawing is loaded, audited and described. Every value is a scalar under a ke
 names joined with "/", so that the reader of the output needs no nesting:
 
     audit/errors                      number of audit errors, audit/error/N their messages
+    audit/fixes                       number of repairs the audit made, audit/fix/N theirs
     count/BLOCK/TYPE                  entities of TYPE in the block (model and paper space
                                       are the blocks *Model_Space and *Paper_Space)
     layer/NAME/...                    colour, true colour, line type, flags of a layer
@@ -251,6 +252,9 @@ def main():
     out["audit/errors"] = len(auditor.errors)
     for i, error in enumerate(auditor.errors):
         out[f"audit/error/{i}"] = f"[{error.code}] {error.message}"
+    out["audit/fixes"] = len(auditor.fixes)
+    for i, fix in enumerate(auditor.fixes):
+        out[f"audit/fix/{i}"] = f"[{fix.code}] {fix.message}"
     describe(doc, out)
     sys.stdout.buffer.write(json.dumps(out, ensure_ascii=False, indent=0).encode("utf-8"))
     sys.stdout.buffer.write(b"\n")
