@@ -76,8 +76,12 @@ enum class Kind : std::uint8_t {
     OtherRecord,
 };
 
-inline bool isEntityKind(Kind kind) { return kind <= Kind::OtherEntity; }
-inline bool isRecordKind(Kind kind) { return kind >= Kind::Layer; }
+inline bool isEntityKind(Kind kind) {
+    return kind <= Kind::OtherEntity;
+}
+inline bool isRecordKind(Kind kind) {
+    return kind >= Kind::Layer;
+}
 
 struct Object {
     explicit Object(Kind k, std::string t) : kind(k), type(std::move(t)) {}
@@ -273,17 +277,17 @@ struct Attrib : Cloneable<Attrib, Text> {
 
 struct MText : Cloneable<MText, Entity> {
     MText() : Cloneable(Kind::MText, "MTEXT") {}
-    std::string contents;      // 3-groups followed by the 1-group, joined
-    Vec3 location;             // 10
-    double height = 1;         // 40
-    double width = 0;  // 41 reference rectangle width
+    std::string contents;  // 3-groups followed by the 1-group, joined
+    Vec3 location;         // 10
+    double height = 1;     // 40
+    double width = 0;      // 41 reference rectangle width
     bool hasWidth = false;
     int attachment = 1;        // 71: 1 top left ... 9 bottom right
     int drawingDirection = 1;  // 72
     std::string style = "Standard";
     Vec3 direction{1, 0, 0};  // 11 x axis direction
     bool hasDirection = false;
-    double rotation = 0;  // 50, radians
+    double rotation = 0;  // 50, degrees: CAD programs read it so, whatever some references say
     bool hasRotation = false;
     double lineSpacingFactor = 1;  // 44
     int lineSpacingStyle = 1;      // 73

@@ -223,7 +223,7 @@ void outline(const Database& db, const Entity& e, std::vector<Chain>& out, int d
             double width = m.width > 0 ? m.width : 0.6 * m.height * static_cast<double>(longest);
             double height = m.height * 1.66 * static_cast<double>(lines);
             double rotation =
-                m.hasDirection ? std::atan2(m.direction.y, m.direction.x) : m.rotation;
+                m.hasDirection ? std::atan2(m.direction.y, m.direction.x) : m.rotation * kPi / 180;
             int column = (m.attachment - 1) % 3, row = (m.attachment - 1) / 3;
             double c = std::cos(rotation), s = std::sin(rotation);
             double ox = -width * column / 2.0, oy = -height + height * row / 2.0;

@@ -523,7 +523,16 @@ ObjectId HeadlessHost::findRecord(const std::string& table, const std::string& n
 
 ObjectId HeadlessHost::addRecord(const std::string& table, std::unique_ptr<Record> record) {
     auto id = tableOf(table);
-    if (!id || !record || record->name.empty() || db_.findRecord(*id, record->name)) return 0;
+    if (!id || !record || record->name.empty()) return 0;
+    if (*id == TableId::BlockRecord && sameName(record->name, "*U")) {
+        // An anonymous block: the host gives it a unique name.
+        int n = 0;
+        do {
+            record->name = "*U" + std::to_string(++n);
+        } while (db_.findRecord(*id, record->name));
+        if (auto* block = dynamic_cast<BlockRecord*>(record.get())) block->blockFlags |= 1;
+    }
+    if (db_.findRecord(*id, record->name)) return 0;
     if (*id == TableId::BlockRecord) {
         auto* block = dynamic_cast<BlockRecord*>(record.get());
         if (!block) return 0;
