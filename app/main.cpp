@@ -117,18 +117,18 @@ bool loadDrawing(const std::string& path, Database& db) {
 }
 
 // Loads the plug-in into a host on `input`, runs the commands and unloads it.
-int session(const Arguments& a, LineSource& input) {
+int session(const Arguments& a, LineSource& input, std::ostream& out) {
     Database db;
     if (!loadDrawing(a.drawing, db)) return kUnusable;
-    HeadlessHost host(db, input, std::cout, a.host);
+    HeadlessHost host(db, input, out, a.host);
     wendu::setHost(&host);
     static int application = 0;
     zcrxEntryPoint(1, &application);
     bool ok = host.runCommands();
     zcrxEntryPoint(2, &application);
     wendu::setHost(nullptr);
+    out.flush();
     if (!ok) {
-        std::cout.flush();
         std::fprintf(stderr, "%s\n", host.error().c_str());
         return kStopped;
     }
@@ -187,7 +187,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "wendu: %s\n", error.c_str());
             return kUnusable;
         }
-        return session(a, *script);
+        return session(a, *script, std::cout);
     }
     if (command == "shell") {
         if (!a.positional.empty()) return usage();
@@ -195,7 +195,7 @@ int main(int argc, char** argv) {
         std::string history;
         if (const char* home = std::getenv("HOME")) history = std::string(home) + "/.wendu_history";
         TerminalSource terminal(history);
-        return session(a, terminal);
+        return session(a, terminal, terminal.output());
     }
     if (command == "commands") return a.positional.empty() ? listCommands(a) : usage();
     if (command == "convert") {

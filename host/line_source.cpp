@@ -40,7 +40,18 @@ std::string ScriptSource::where() const {
     return name_ + ":" + std::to_string(index_);
 }
 
-TerminalSource::TerminalSource(std::string historyFile) : historyFile_(std::move(historyFile)) {
+int TerminalSource::FreshLine::overflow(int c) {
+    if (c == EOF) return 0;
+    if (atLineStart && c == '\n') {
+        atLineStart = false;
+        return c;
+    }
+    atLineStart = false;
+    return target_->sputc(static_cast<char>(c));
+}
+
+TerminalSource::TerminalSource(std::string historyFile)
+    : historyFile_(std::move(historyFile)), buffer_(std::cout.rdbuf()), out_(&buffer_) {
     using_history();
     if (!historyFile_.empty()) read_history(historyFile_.c_str());
 }
@@ -50,28 +61,29 @@ TerminalSource::~TerminalSource() {
 }
 
 std::optional<std::string> TerminalSource::next(const std::string& prompt) {
-    // The prompt may start with line breaks: print them, and let the editor show the last
-    // line of it, as a CAD command line does.
+    // Everything up to the prompt's last line break is printed; the editor shows the rest.
     std::string shown = prompt;
     auto cut = shown.find_last_of('\n');
     if (cut != std::string::npos) {
-        std::fwrite(shown.data(), 1, cut + 1, stdout);
-        std::fflush(stdout);
+        out_ << shown.substr(0, cut + 1);
         shown = shown.substr(cut + 1);
     }
+    out_.flush();
+    std::optional<std::string> line;
     if (!isatty(STDIN_FILENO)) {
         std::fputs(shown.c_str(), stdout);
         std::fflush(stdout);
-        std::string line;
-        if (!std::getline(std::cin, line)) return std::nullopt;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        return line;
+        std::string text;
+        if (std::getline(std::cin, text)) {
+            if (!text.empty() && text.back() == '\r') text.pop_back();
+            line = text;
+        }
+    } else if (char* raw = readline(shown.c_str())) {
+        line = std::string(raw);
+        std::free(raw);
+        if (!line->empty()) add_history(line->c_str());
     }
-    char* raw = readline(shown.c_str());
-    if (!raw) return std::nullopt;
-    std::string line(raw);
-    std::free(raw);
-    if (!line.empty()) add_history(line.c_str());
+    buffer_.atLineStart = line.has_value();
     return line;
 }
 

@@ -3,6 +3,8 @@
 
 #include <memory>
 #include <optional>
+#include <ostream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -34,7 +36,9 @@ class ScriptSource : public LineSource {
     std::size_t index_ = 0;
 };
 
-// Lines typed at a terminal, with line editing and history.
+// Lines typed at a terminal, with line editing and history. Messages and prompts begin with
+// a line break, as on a CAD command line; after a typed line the cursor is at the start of a
+// line already, so the first break is not printed again. Print through output().
 class TerminalSource : public LineSource {
   public:
     explicit TerminalSource(std::string historyFile);
@@ -42,9 +46,24 @@ class TerminalSource : public LineSource {
     std::optional<std::string> next(const std::string& prompt) override;
     std::string where() const override { return "input"; }
     bool interactive() const override { return true; }
+    std::ostream& output() { return out_; }
 
   private:
+    class FreshLine : public std::streambuf {
+      public:
+        explicit FreshLine(std::streambuf* target) : target_(target) {}
+        bool atLineStart = false;
+
+      protected:
+        int overflow(int c) override;
+        int sync() override { return target_->pubsync(); }
+
+      private:
+        std::streambuf* target_;
+    };
     std::string historyFile_;
+    FreshLine buffer_;
+    std::ostream out_;
 };
 
 }  // namespace wendu::host
