@@ -2,9 +2,13 @@
 // in; until then they do nothing, so start-up and unload run in full.
 #include "core/startup_hooks.h"
 
+#include "drawing/drawing_services.h"
+
 namespace wendu {
 
-void EnsureRoadTextStyle() {}
+void EnsureRoadTextStyle() {
+    EnsureTextStyle("Drogowy");
+}
 
 void CreateDialogMemory() {}
 

@@ -1,51 +1,41 @@
-// Curve queries of the headless host. Placeholder answers until the curve geometry lands:
-// nothing is a curve yet.
+// Curve queries of the headless host, answered by the curve geometry over its database.
+#include "host/curve_geometry.h"
 #include "host/headless_host.h"
 
 namespace wendu::host {
 
-bool HeadlessHost::isCurve(const Entity&) {
-    return false;
+bool HeadlessHost::isCurve(const Entity& e) { return isCurveEntity(e); }
+std::optional<double> HeadlessHost::startParam(const Entity& e) { return curveStartParam(db_, e); }
+std::optional<double> HeadlessHost::endParam(const Entity& e) { return curveEndParam(db_, e); }
+std::optional<Point3> HeadlessHost::pointAtParam(const Entity& e, double param) {
+    return curvePointAtParam(db_, e, param);
 }
-std::optional<double> HeadlessHost::startParam(const Entity&) {
-    return std::nullopt;
+std::optional<double> HeadlessHost::paramAtPoint(const Entity& e, const Point3& p) {
+    return curveParamAtPoint(db_, e, p);
 }
-std::optional<double> HeadlessHost::endParam(const Entity&) {
-    return std::nullopt;
+std::optional<double> HeadlessHost::distAtParam(const Entity& e, double param) {
+    return curveDistAtParam(db_, e, param);
 }
-std::optional<Point3> HeadlessHost::pointAtParam(const Entity&, double) {
-    return std::nullopt;
+std::optional<double> HeadlessHost::paramAtDist(const Entity& e, double dist) {
+    return curveParamAtDist(db_, e, dist);
 }
-std::optional<double> HeadlessHost::paramAtPoint(const Entity&, const Point3&) {
-    return std::nullopt;
+std::optional<Vec3> HeadlessHost::firstDerivative(const Entity& e, double param) {
+    return curveFirstDerivative(db_, e, param);
 }
-std::optional<double> HeadlessHost::distAtParam(const Entity&, double) {
-    return std::nullopt;
+std::optional<Point3> HeadlessHost::closestPointTo(const Entity& e, const Point3& p, bool extend) {
+    return curveClosestPoint(db_, e, p, extend);
 }
-std::optional<double> HeadlessHost::paramAtDist(const Entity&, double) {
-    return std::nullopt;
+std::optional<Point3> HeadlessHost::closestPointInPlane(const Entity& e, const Point3& p,
+                                                        const Vec3& normal, bool extend) {
+    return curveClosestPointInPlane(db_, e, p, normal, extend);
 }
-std::optional<Vec3> HeadlessHost::firstDerivative(const Entity&, double) {
-    return std::nullopt;
+std::vector<std::unique_ptr<Entity>> HeadlessHost::offsetCurves(const Entity& e, double distance) {
+    return curveOffset(db_, e, distance);
 }
-std::optional<Point3> HeadlessHost::closestPointTo(const Entity&, const Point3&, bool) {
-    return std::nullopt;
+std::vector<Point3> HeadlessHost::intersectWith(const Entity& a, const Entity& b, Extend extend) {
+    return curveIntersections(db_, a, b, extend);
 }
-std::optional<Point3> HeadlessHost::closestPointInPlane(const Entity&, const Point3&, const Vec3&,
-                                                        bool) {
-    return std::nullopt;
-}
-std::vector<std::unique_ptr<Entity>> HeadlessHost::offsetCurves(const Entity&, double) {
-    return {};
-}
-std::vector<Point3> HeadlessHost::intersectWith(const Entity&, const Entity&, Extend) {
-    return {};
-}
-std::optional<Extents> HeadlessHost::extents(const Entity&) {
-    return std::nullopt;
-}
-bool HeadlessHost::transformBy(Entity&, const Matrix&) {
-    return false;
-}
+std::optional<Extents> HeadlessHost::extents(const Entity& e) { return entityExtents(db_, e); }
+bool HeadlessHost::transformBy(Entity& e, const Matrix& m) { return transformEntity(db_, e, m); }
 
 }  // namespace wendu::host
