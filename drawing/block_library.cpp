@@ -102,7 +102,7 @@ int importFromFile(const std::string& name, const std::string& folder, bool full
         for (ObjectId id : entities)
             if (auto attdef = host.open<AttDef>(id, OpenMode::Write);
                 attdef && hiddenTags.contains(attdef->tag))
-                ;
+                attdef->flags |= kAttInvisible;
     }
     return kDbOk;
 }
