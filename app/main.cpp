@@ -54,6 +54,11 @@ std::string shippedDataDir() {
             if (std::filesystem::is_directory(d / "Menu", ec)) return d.string();
         }
     }
+#ifdef WENDU_SHIPPED_DATA
+    // A program built outside the source tree finds the data folder it was built from.
+    if (std::filesystem::is_directory(std::filesystem::path(WENDU_SHIPPED_DATA) / "Menu", ec))
+        return WENDU_SHIPPED_DATA;
+#endif
     return {};
 }
 

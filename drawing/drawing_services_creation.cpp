@@ -126,8 +126,8 @@ ObjectId DrawLeaderByPicks(const std::optional<Point3>& start, bool arrowHead) {
 
     const ObjectId id = AppendToBlock(std::move(leader));
     if (!id) return 0;
-    addPickedVertices<Leader>(
-        id, second, [](Leader& l, const Point3& point) { l.vertices.push_back(point); });
+    addPickedVertices<Leader>(id, second,
+                              [](Leader& l, const Point3& point) { l.vertices.push_back(point); });
     return id;
 }
 

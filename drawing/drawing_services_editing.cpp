@@ -39,8 +39,7 @@ void forEachVariableAttribute(ObjectId reference, Write write) {
 
 void MoveEntity(ObjectId entity, const Vector& vector) {
     if (entity == 0 || !isFinite(vector)) return;
-    if (std::sqrt(vector.x * vector.x + vector.y * vector.y + vector.z * vector.z) <=
-        kShortestMove)
+    if (std::sqrt(vector.x * vector.x + vector.y * vector.y + vector.z * vector.z) <= kShortestMove)
         return;
 
     std::string layerName;

@@ -83,7 +83,8 @@ Color NearestColorIndex(std::uint32_t rgb) {
     for (int i = 1; i <= 254; ++i) {
         const std::uint32_t palette = currentHost().paletteRgb(i);
         int distance = 0;
-        for (int shift : {16, 8, 0}) distance += std::abs(channel(palette, shift) - channel(rgb, shift));
+        for (int shift : {16, 8, 0})
+            distance += std::abs(channel(palette, shift) - channel(rgb, shift));
         if (distance < bestDistance) {
             bestDistance = distance;
             best = i;

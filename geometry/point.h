@@ -17,17 +17,14 @@ struct Point2 {
 // host's derivatives and entity normals are vectors without conversion.
 using Vector = Vec3;
 
-namespace geometry {
-
 // The toolkit's point is the drawing's own 3D point: an alias of Vec3, not a wrapper struct.
 // Every entity field (Line::start, Arc::center, ...) and every host query (Point3) already uses
 // Vec3, so with an alias the results of the toolkit go straight into entities and back out of
 // host answers, with no conversions to write or to get wrong and no second type to overload on.
-//
-// The name lives in wendu::geometry because wendu::Point is the POINT entity. Code in
-// namespace wendu spells the same type Point3 (core/host.h) or geometry::Point.
 using Point = Vec3;
 
+namespace geometry {
+using wendu::Point;
 }  // namespace geometry
 
 // An ordered list of points, as the list-returning functions append them.

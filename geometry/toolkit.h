@@ -100,8 +100,7 @@ PointList filletCorner(const Point& a, const Point& b, const Point& c, const Poi
 
 namespace wendu {
 
-// The toolkit is used from namespace wendu by its plain names. Its point type is not
-// re-exported: wendu::Point is the POINT entity; use Point3 or geometry::Point.
+// The toolkit is used from namespace wendu by its plain names.
 using geometry::angleOf;
 using geometry::angleOf2;
 using geometry::arcCentreFromBulge;

@@ -18,32 +18,64 @@ constexpr int kMaxDegree = 15;
 
 // ---- vectors ----------------------------------------------------------------------------
 
-Vec3 operator+(const Vec3& a, const Vec3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vec3 operator-(const Vec3& a, const Vec3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vec3 operator-(const Vec3& a) { return {-a.x, -a.y, -a.z}; }
-Vec3 operator*(const Vec3& a, double s) { return {a.x * s, a.y * s, a.z * s}; }
-Vec3 operator*(double s, const Vec3& a) { return a * s; }
-Vec3 operator/(const Vec3& a, double s) { return {a.x / s, a.y / s, a.z / s}; }
-Vec3& operator+=(Vec3& a, const Vec3& b) { return a = a + b; }
-double dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+Vec3 operator+(const Vec3& a, const Vec3& b) {
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+Vec3 operator-(const Vec3& a, const Vec3& b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+Vec3 operator-(const Vec3& a) {
+    return {-a.x, -a.y, -a.z};
+}
+Vec3 operator*(const Vec3& a, double s) {
+    return {a.x * s, a.y * s, a.z * s};
+}
+Vec3 operator*(double s, const Vec3& a) {
+    return a * s;
+}
+Vec3 operator/(const Vec3& a, double s) {
+    return {a.x / s, a.y / s, a.z / s};
+}
+Vec3& operator+=(Vec3& a, const Vec3& b) {
+    return a = a + b;
+}
+double dot(const Vec3& a, const Vec3& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 Vec3 cross(const Vec3& a, const Vec3& b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
-double norm2(const Vec3& a) { return dot(a, a); }
-double norm(const Vec3& a) { return std::sqrt(dot(a, a)); }
-double distance(const Vec3& a, const Vec3& b) { return norm(a - b); }
-bool finite(double v) { return std::isfinite(v); }
-bool finite(const Vec3& v) { return finite(v.x) && finite(v.y) && finite(v.z); }
+double norm2(const Vec3& a) {
+    return dot(a, a);
+}
+double norm(const Vec3& a) {
+    return std::sqrt(dot(a, a));
+}
+double distance(const Vec3& a, const Vec3& b) {
+    return norm(a - b);
+}
+bool finite(double v) {
+    return std::isfinite(v);
+}
+bool finite(const Vec3& v) {
+    return finite(v.x) && finite(v.y) && finite(v.z);
+}
 std::optional<Vec3> unit(const Vec3& v) {
     double l = norm(v);
     if (!(l > 1e-300) || !finite(l)) return std::nullopt;
     return v / l;
 }
-double maxAbs(const Vec3& v) { return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}); }
+double maxAbs(const Vec3& v) {
+    return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
+}
 
 // 2D helpers (z ignored) for the plane work of polyline offsets.
-double cross2(const Vec3& a, const Vec3& b) { return a.x * b.y - a.y * b.x; }
-Vec3 leftOf(const Vec3& v) { return {-v.y, v.x, 0}; }
+double cross2(const Vec3& a, const Vec3& b) {
+    return a.x * b.y - a.y * b.x;
+}
+Vec3 leftOf(const Vec3& v) {
+    return {-v.y, v.x, 0};
+}
 Vec3 rotate2(const Vec3& v, double angle) {
     double c = std::cos(angle), s = std::sin(angle);
     return {v.x * c - v.y * s, v.x * s + v.y * c, 0};
@@ -63,9 +95,15 @@ Frame ocsFrame(const Vec3& normal) {
     ax = unit(ax).value_or(Vec3{1, 0, 0});
     return {ax, cross(n, ax), n};
 }
-Vec3 toWorld(const Frame& f, const Vec3& p) { return f.x * p.x + f.y * p.y + f.z * p.z; }
-Vec3 toLocal(const Frame& f, const Vec3& w) { return {dot(w, f.x), dot(w, f.y), dot(w, f.z)}; }
-double angleIn(const Frame& f, const Vec3& v) { return std::atan2(dot(v, f.y), dot(v, f.x)); }
+Vec3 toWorld(const Frame& f, const Vec3& p) {
+    return f.x * p.x + f.y * p.y + f.z * p.z;
+}
+Vec3 toLocal(const Frame& f, const Vec3& w) {
+    return {dot(w, f.x), dot(w, f.y), dot(w, f.z)};
+}
+double angleIn(const Frame& f, const Vec3& v) {
+    return std::atan2(dot(v, f.y), dot(v, f.x));
+}
 
 // ---- angles -------------------------------------------------------------------------------
 
@@ -120,8 +158,18 @@ double bisect(F&& f, double a, double b, double fa) {
 struct Nurbs {
     int degree = 3;
     std::vector<double> knots;
-    std::vector<Vec3> points;
+    std::vector<Vec3> points;     // relative to `origin` once localized
     std::vector<double> weights;  // empty: all 1
+    Vec3 origin;
+
+    // Moves the control points to be relative to the first one: derivatives of curves far
+    // from the world origin keep their digits.
+    void localize() {
+        if (points.empty()) return;
+        Vec3 first = points.front();
+        for (Vec3& p : points) p = p - first;
+        origin = origin + first;
+    }
 
     double lo() const { return knots[degree]; }
     double hi() const { return knots[points.size()]; }
@@ -183,8 +231,9 @@ struct Nurbs {
             w += n * wi;
             dw += dn * wi;
         }
-        point = a / w;
-        deriv = (da - point * dw) / w;
+        Vec3 local = a / w;
+        deriv = (da - local * dw) / w;
+        point = local + origin;
     }
 };
 
@@ -326,8 +375,12 @@ Vec3 derivAt(const Piece& q, double t) {
     evalPiece(q, t, p, d);
     return d;
 }
-double conicRadiusMin(const Piece& q) { return std::min(norm(q.a), norm(q.b)); }
-Vec3 conicNormal(const Piece& q) { return unit(cross(q.a, q.b)).value_or(kNormalZ); }
+double conicRadiusMin(const Piece& q) {
+    return std::min(norm(q.a), norm(q.b));
+}
+Vec3 conicNormal(const Piece& q) {
+    return unit(cross(q.a, q.b)).value_or(kNormalZ);
+}
 // The angle of a point of the conic's plane, in the conic's own parameter.
 double conicAngle(const Piece& q, const Vec3& p) {
     Vec3 r = p - q.c;
@@ -380,8 +433,7 @@ double gaussLength(const Piece& q, double a, double b) {
 double adaptiveLength(const Piece& q, double a, double b, double whole, int depth) {
     double m = 0.5 * (a + b);
     double l = gaussLength(q, a, m), r = gaussLength(q, m, b);
-    if (depth >= 10 || std::fabs(l + r - whole) <= 1e-13 * std::max(l + r, 1e-300))
-        return l + r;
+    if (depth >= 8 || std::fabs(l + r - whole) <= 1e-12 * std::max(l + r, 1e-300)) return l + r;
     return adaptiveLength(q, a, m, l, depth + 1) + adaptiveLength(q, m, b, r, depth + 1);
 }
 double pieceLength(const Piece& q, double a, double b) {
@@ -404,16 +456,14 @@ double pieceLength(const Piece& q, double a, double b) {
     return sum;
 }
 
-// The local parameter at which the length from the piece's start is `s` (0 <= s <= length).
-double pieceParamAtLength(const Piece& q, double s, double length) {
-    if (length <= 0) return q.t0;
-    if (q.shape == Shape::Straight) return q.t0 + s / norm(q.d);
-    if (q.shape == Shape::Conic && q.circular) return q.t0 + s / norm(q.a);
-    double lo = q.t0, hi = q.t1;
-    double t = q.t0 + (q.t1 - q.t0) * s / length;
+// The local parameter at which the length from `a` is `s` (0 <= s <= length from a to b).
+double paramAtLengthWithin(const Piece& q, double a, double b, double s, double length) {
+    if (length <= 0) return a;
+    double lo = a, hi = b;
+    double t = a + (b - a) * s / length;
     for (int i = 0; i < 60; ++i) {
-        double f = pieceLength(q, q.t0, t) - s;
-        if (std::fabs(f) <= 1e-12 * std::max(1.0, length)) break;
+        double f = pieceLength(q, a, t) - s;
+        if (std::fabs(f) <= 1e-12 * std::max(1.0, length) || hi - lo <= 1e-15 * std::fabs(t)) break;
         if (f < 0)
             lo = t;
         else
@@ -425,6 +475,24 @@ double pieceParamAtLength(const Piece& q, double s, double length) {
         t = next;
     }
     return t;
+}
+
+// The local parameter at which the length from the piece's start is `s` (0 <= s <= length).
+double pieceParamAtLength(const Piece& q, double s, double length) {
+    if (length <= 0) return q.t0;
+    if (q.shape == Shape::Straight) return q.t0 + s / norm(q.d);
+    if (q.shape == Shape::Conic && q.circular) return q.t0 + s / norm(q.a);
+    // Stretch by stretch (knot spans, parts of a turn), then within the stretch.
+    std::vector<double> breaks = sampleParams(q, 16, 1);
+    double before = 0;
+    for (std::size_t i = 0; i + 1 < breaks.size(); ++i) {
+        double l = pieceLength(q, breaks[i], breaks[i + 1]);
+        if (s <= before + l || i + 2 == breaks.size())
+            return paramAtLengthWithin(q, breaks[i], breaks[i + 1], std::clamp(s - before, 0.0, l),
+                                       l);
+        before += l;
+    }
+    return q.t1;
 }
 
 // Bounding box of a bounded piece: exact for straight and conic pieces, from the curve's own
@@ -474,7 +542,10 @@ std::optional<Curve> finish(Curve c) {
                  conicRadiusMin(q) > 0;
         if (q.shape == Shape::Spline) ok = ok && q.bounded() && q.nurbs;
         if (!ok) return std::nullopt;
-        if (q.bounded()) {
+        if (q.shape == Shape::Spline) {
+            for (const Vec3& p : q.nurbs->points)
+                box.add(p + q.nurbs->origin);  // the control hull holds the curve
+        } else if (q.bounded()) {
             addPieceBox(q, box);
         } else {
             box.add(q.o);
@@ -482,7 +553,8 @@ std::optional<Curve> finish(Curve c) {
         magnitude = std::max(magnitude, maxAbs(q.shape == Shape::Straight ? q.o : q.c));
     }
     double size = box.empty ? 0 : distance(box.min, box.max);
-    magnitude = std::max({magnitude, box.empty ? 0 : maxAbs(box.min), box.empty ? 0 : maxAbs(box.max)});
+    magnitude =
+        std::max({magnitude, box.empty ? 0 : maxAbs(box.min), box.empty ? 0 : maxAbs(box.max)});
     c.tol = 1e-9 * std::max(1.0, size) + 1e-14 * magnitude;
     for (const Piece& q : c.pieces) {
         double l = q.bounded() ? pieceLength(q, q.t0, q.t1) : kInf;
@@ -515,7 +587,9 @@ BulgeArc bulgeArc(const Vec3& a, const Vec3& b, double bulge) {
     arc.startAngle = std::atan2(a.y - arc.centre.y, a.x - arc.centre.x);
     return arc;
 }
-bool straightBulge(double bulge) { return std::fabs(bulge) < 1e-12; }
+bool straightBulge(double bulge) {
+    return std::fabs(bulge) < 1e-12;
+}
 
 std::optional<Curve> polylineCurve(const std::vector<PlVertex>& v, bool closed, double elevation,
                                    const Vec3& normal) {
@@ -528,8 +602,7 @@ std::optional<Curve> polylineCurve(const std::vector<PlVertex>& v, bool closed, 
     for (std::size_t i = 0; i < segments; ++i) {
         const PlVertex& va = v[i];
         const PlVertex& vb = v[(i + 1) % n];
-        if (!finite(va.x) || !finite(va.y) || !finite(va.bulge) || !finite(vb.x) ||
-            !finite(vb.y))
+        if (!finite(va.x) || !finite(va.y) || !finite(va.bulge) || !finite(vb.x) || !finite(vb.y))
             return std::nullopt;
         Vec3 a{va.x, va.y, 0}, b{vb.x, vb.y, 0};
         Piece q;
@@ -581,8 +654,12 @@ std::vector<const Vertex*> polylineVertices(const Database& db, const Polyline& 
     return out;
 }
 
-bool isMesh(const Polyline& p) { return (p.flags & (16 | 64)) != 0; }
-bool is3dPolyline(const Polyline& p) { return (p.flags & 8) != 0; }
+bool isMesh(const Polyline& p) {
+    return (p.flags & (16 | 64)) != 0;
+}
+bool is3dPolyline(const Polyline& p) {
+    return (p.flags & 8) != 0;
+}
 
 Piece straightPiece(const Vec3& o, const Vec3& d, double t0, double t1) {
     Piece q;
@@ -617,10 +694,10 @@ std::optional<Curve> buildCurve(const Database& db, const Entity& e) {
         case Kind::Ray:
         case Kind::XLine: {
             bool ray = e.kind == Kind::Ray;
-            const Vec3& start = ray ? static_cast<const Ray&>(e).start
-                                    : static_cast<const XLine&>(e).start;
-            const Vec3& direction = ray ? static_cast<const Ray&>(e).direction
-                                        : static_cast<const XLine&>(e).direction;
+            const Vec3& start =
+                ray ? static_cast<const Ray&>(e).start : static_cast<const XLine&>(e).start;
+            const Vec3& direction =
+                ray ? static_cast<const Ray&>(e).direction : static_cast<const XLine&>(e).direction;
             auto dir = unit(direction);
             if (!dir || !finite(start)) return std::nullopt;
             Curve c;
@@ -693,8 +770,8 @@ std::optional<Curve> buildCurve(const Database& db, const Entity& e) {
             n.knots = s.knots;
             n.points = s.controlPoints;
             if (s.weights.size() == s.controlPoints.size()) n.weights = s.weights;
-            bool allOne = std::all_of(n.weights.begin(), n.weights.end(),
-                                      [](double w) { return w == 1.0; });
+            bool allOne =
+                std::all_of(n.weights.begin(), n.weights.end(), [](double w) { return w == 1.0; });
             if (allOne) n.weights.clear();
             if (!validNurbs(n)) {
                 if (s.fitPoints.size() < 2) return std::nullopt;
@@ -713,6 +790,7 @@ std::optional<Curve> buildCurve(const Database& db, const Entity& e) {
             Piece q;
             q.shape = Shape::Spline;
             q.t0 = n.lo(), q.t1 = n.hi();
+            n.localize();
             q.nurbs = std::make_shared<const Nurbs>(std::move(n));
             c.pieces.push_back(q);
             auto out = finish(std::move(c));
@@ -1271,12 +1349,12 @@ struct OffsetSeg {
 };
 
 double segTrimmedSweep(const OffsetSeg& g) {
-    double as = g.startAngle + std::remainder(std::atan2(g.s.y - g.centre.y, g.s.x - g.centre.x) -
-                                                  g.startAngle,
-                                              kTwoPi);
+    double as =
+        g.startAngle +
+        std::remainder(std::atan2(g.s.y - g.centre.y, g.s.x - g.centre.x) - g.startAngle, kTwoPi);
     double endRef = g.startAngle + g.sweep;
-    double ae =
-        endRef + std::remainder(std::atan2(g.e.y - g.centre.y, g.e.x - g.centre.x) - endRef, kTwoPi);
+    double ae = endRef +
+                std::remainder(std::atan2(g.e.y - g.centre.y, g.e.x - g.centre.x) - endRef, kTwoPi);
     return ae - as;
 }
 
@@ -1554,8 +1632,8 @@ std::vector<std::unique_ptr<Entity>> offsetEntity(const Database& db, const Enti
             if (is3dPolyline(p) || isMesh(p)) return out;
             std::vector<PlVertex> v;
             for (const Vertex* vx : polylineVertices(db, p))
-                v.push_back({vx->position.x, vx->position.y, vx->bulge, vx->startWidth,
-                             vx->endWidth});
+                v.push_back(
+                    {vx->position.x, vx->position.y, vx->bulge, vx->startWidth, vx->endWidth});
             auto offset = offsetPolyline(v, (p.flags & 1) != 0, d);
             if (!offset) return out;
             auto lw = std::make_unique<LwPolyline>();
@@ -1622,8 +1700,12 @@ std::optional<Affine> affineOf(const Matrix& m) {
     return a;
 }
 
-double degrees(double radians) { return radians * 180 / kPi; }
-double radians(double degrees) { return degrees * kPi / 180; }
+double degrees(double radians) {
+    return radians * 180 / kPi;
+}
+double radians(double degrees) {
+    return degrees * kPi / 180;
+}
 double normalizedDegrees(double deg) {
     double r = std::fmod(deg, 360.0);
     return r < 0 ? r + 360 : r;
@@ -1661,8 +1743,8 @@ bool transformText(const Affine& a, Text& t) {
     return true;
 }
 
-bool transformArcLike(const Affine& a, Vec3& centre, double& radius, Vec3& normal,
-                      double* startDeg, double* endDeg) {
+bool transformArcLike(const Affine& a, Vec3& centre, double& radius, Vec3& normal, double* startDeg,
+                      double* endDeg) {
     if (!a.similarity) return false;
     Vec3 n;
     auto map = planeMap(a, normal, n);
@@ -1673,8 +1755,7 @@ bool transformArcLike(const Affine& a, Vec3& centre, double& radius, Vec3& norma
             double s = map->angle(radians(*startDeg)), e = map->angle(radians(*endDeg));
             double ns = a.det > 0 ? s : e;
             *startDeg = normalizedDegrees(degrees(ns));
-            *endDeg = *sweep >= kTwoPi ? *startDeg + 360
-                                       : normalizedDegrees(degrees(ns + *sweep));
+            *endDeg = *sweep >= kTwoPi ? *startDeg + 360 : normalizedDegrees(degrees(ns + *sweep));
         }
     }
     centre = map->point(centre);
@@ -1834,7 +1915,7 @@ bool transform(Database& db, const Affine& a, Entity& e) {
             return true;
         }
         case Kind::Point: {
-            auto& p = static_cast<Point&>(e);
+            auto& p = static_cast<PointEntity&>(e);
             auto n = a.normal(unit(p.normal).value_or(kNormalZ));
             if (!n) return false;
             p.position = a.point(p.position);
@@ -1902,8 +1983,7 @@ bool transform(Database& db, const Affine& a, Entity& e) {
             for (Vertex* v : vs) copies.push_back(*v);
             Polyline copy = p;
             std::vector<Vec3*> pp;
-            std::vector<double*> bulges,
-                widths{&copy.defaultStartWidth, &copy.defaultEndWidth};
+            std::vector<double*> bulges, widths{&copy.defaultStartWidth, &copy.defaultEndWidth};
             for (Vertex& v : copies) {
                 pp.push_back(&v.position);
                 bulges.push_back(&v.bulge);

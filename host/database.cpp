@@ -111,6 +111,7 @@ Handle Database::appendEntity(Handle blockRecord, std::unique_ptr<Entity> entity
     if (!block || !entity) return 0;
     entity->owner = blockRecord;
     entity->paperSpace = blockRecord == paperSpace();
+    if (entity->layer.empty()) entity->layer = "0";
     Handle h = add(std::move(entity));
     block->entities.push_back(h);
     return h;
@@ -121,6 +122,7 @@ Handle Database::appendAttrib(Handle insertHandle, std::unique_ptr<Attrib> attri
     if (!insert || !attrib) return 0;
     attrib->owner = insertHandle;
     attrib->paperSpace = insert->paperSpace;
+    if (attrib->layer.empty()) attrib->layer = insert->layer;
     Handle h = add(std::move(attrib));
     insert = getAs<Insert>(insertHandle);
     insert->attribs.push_back(h);
@@ -138,6 +140,7 @@ Handle Database::appendVertex(Handle polylineHandle, std::unique_ptr<Vertex> ver
     if (!polyline || !vertex) return 0;
     vertex->owner = polylineHandle;
     vertex->paperSpace = polyline->paperSpace;
+    if (vertex->layer.empty()) vertex->layer = polyline->layer;
     Handle h = add(std::move(vertex));
     polyline = getAs<Polyline>(polylineHandle);
     polyline->vertices.push_back(h);

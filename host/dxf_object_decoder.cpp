@@ -177,6 +177,7 @@ void decodeEntity(E& e, const Tags& body, Take&& take) {
         if (!hasMarkers && takeEntityCommon(e, t)) return true;
         return take(subclass, t);
     });
+    if (e.layer.empty()) e.layer = "0";
 }
 
 void decode(Line& e, const Tags& body) {
@@ -239,7 +240,7 @@ void decode(Ellipse& e, const Tags& body) {
     });
 }
 
-void decode(Point& e, const Tags& body) {
+void decode(PointEntity& e, const Tags& body) {
     decodeEntity(e, body, [&](std::string_view, const Tag& t) {
         if (setCoordinate(e.position, 10, t) || setCoordinate(e.normal, 210, t)) return true;
         if (t.code == 39) return e.thickness = real(t), true;
@@ -1137,7 +1138,7 @@ std::unique_ptr<Object> decodeObject(const std::string& type, const Tags& tags, 
     if (type == "SPLINE") return make<Spline>(type, tags);
     if (type == "RAY") return make<Ray>(type, tags);
     if (type == "XLINE") return make<XLine>(type, tags);
-    if (type == "POINT") return make<Point>(type, tags);
+    if (type == "POINT") return make<PointEntity>(type, tags);
     if (type == "TEXT") return make<Text>(type, tags);
     if (type == "MTEXT") return make<MText>(type, tags);
     if (type == "HATCH") return make<Hatch>(type, tags);

@@ -201,7 +201,7 @@ void encode(const Ellipse& e, DxfOut& out) {
     });
 }
 
-void encode(const Point& e, DxfOut& out) {
+void encode(const PointEntity& e, DxfOut& out) {
     writeEntity(e, out, [&](ExtraSegments& x) {
         out.tag(100, "AcDbPoint");
         out.point(10, e.position);
@@ -738,7 +738,7 @@ void encodeObject(const Object& o, DxfOut& out) {
             encode(static_cast<const XLine&>(o), out);
             return;
         case Kind::Point:
-            encode(static_cast<const Point&>(o), out);
+            encode(static_cast<const PointEntity&>(o), out);
             return;
         case Kind::Text:
             encode(static_cast<const Text&>(o), out);

@@ -197,7 +197,7 @@ void outline(const Database& db, const Entity& e, std::vector<Chain>& out, int d
             break;
         }
         case Kind::Point:
-            out.push_back({static_cast<const Point&>(e).position});
+            out.push_back({static_cast<const PointEntity&>(e).position});
             break;
         case Kind::Text:
         case Kind::Attrib:

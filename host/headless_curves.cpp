@@ -4,9 +4,15 @@
 
 namespace wendu::host {
 
-bool HeadlessHost::isCurve(const Entity& e) { return isCurveEntity(e); }
-std::optional<double> HeadlessHost::startParam(const Entity& e) { return curveStartParam(db_, e); }
-std::optional<double> HeadlessHost::endParam(const Entity& e) { return curveEndParam(db_, e); }
+bool HeadlessHost::isCurve(const Entity& e) {
+    return isCurveEntity(e);
+}
+std::optional<double> HeadlessHost::startParam(const Entity& e) {
+    return curveStartParam(db_, e);
+}
+std::optional<double> HeadlessHost::endParam(const Entity& e) {
+    return curveEndParam(db_, e);
+}
 std::optional<Point3> HeadlessHost::pointAtParam(const Entity& e, double param) {
     return curvePointAtParam(db_, e, param);
 }
@@ -35,7 +41,11 @@ std::vector<std::unique_ptr<Entity>> HeadlessHost::offsetCurves(const Entity& e,
 std::vector<Point3> HeadlessHost::intersectWith(const Entity& a, const Entity& b, Extend extend) {
     return curveIntersections(db_, a, b, extend);
 }
-std::optional<Extents> HeadlessHost::extents(const Entity& e) { return entityExtents(db_, e); }
-bool HeadlessHost::transformBy(Entity& e, const Matrix& m) { return transformEntity(db_, e, m); }
+std::optional<Extents> HeadlessHost::extents(const Entity& e) {
+    return entityExtents(db_, e);
+}
+bool HeadlessHost::transformBy(Entity& e, const Matrix& m) {
+    return transformEntity(db_, e, m);
+}
 
 }  // namespace wendu::host

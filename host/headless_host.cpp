@@ -547,6 +547,8 @@ ObjectId HeadlessHost::addRecord(const std::string& table, std::unique_ptr<Recor
 
 ObjectId HeadlessHost::appendEntity(ObjectId block, std::unique_ptr<Entity> entity) {
     if (!entity) return 0;
+    // A new entity takes the drawing's current layer, as CAD programs give it.
+    if (entity->layer.empty()) entity->layer = currentLayer();
     return db_.appendEntity(block, std::move(entity));
 }
 

@@ -226,7 +226,7 @@ TEST_F(Input, PickCurveAcceptsCurvesOnly) {
         {"xline", add<XLine>(), true},
         {"text", add<Text>(), false},
         {"insert", add<Insert>(), false},
-        {"point", add<Point>(), false},
+        {"point", add<PointEntity>(), false},
         {"hatch", add<Hatch>(), false},
         {"polygon mesh", addMesh(16), false},
         {"polyface mesh", addMesh(64), false},

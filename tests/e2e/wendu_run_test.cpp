@@ -60,7 +60,8 @@ class WenduRun : public ::testing::Test {
 
 TEST_F(WenduRun, ExampleScriptWritesADrawing) {
     std::string script = std::string(WENDU_SOURCE_DIR) + "/examples/road_edges.txt";
-    Outcome r = run("run " + script + " --out " + path("out.dxf") + " --echo");
+    Outcome r = run("run " + script + " --out " + path("out.dxf") + " --echo --install-dir " +
+                    std::string(WENDU_SOURCE_DIR) + "/data");
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     Database db;
     ReadResult read = readDxfFile(path("out.dxf"), db);

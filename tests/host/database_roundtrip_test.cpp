@@ -237,7 +237,7 @@ Fields describe(const Object& o) {
             break;
         }
         case Kind::Point: {
-            auto& e = static_cast<const Point&>(o);
+            auto& e = static_cast<const PointEntity&>(o);
             f.set("position", e.position);
             f.set("thickness", e.thickness);
             f.set("angle", e.angle);
@@ -703,7 +703,7 @@ class DatabaseRoundTrip : public ::testing::Test {
         auto& xline = addToModel<XLine>(xline_);
         xline.start = {-5, 2, 0};
         xline.direction = {0, 1, 0};
-        auto& point = addToModel<Point>(point_);
+        auto& point = addToModel<PointEntity>(point_);
         point.position = {7, 8, 9};
         point.thickness = 0.5;
         point.invisible = true;
