@@ -1025,7 +1025,7 @@ Curve extended(Curve c) {
                 return c;
             }
             if (!f.degenerate()) {
-                if (f.shape == Shape::Straight)
+                if (false)
                     f.t0 = -kInf;
                 else
                     f.t0 = f.t1 - kTwoPi;

@@ -45,6 +45,7 @@ class BinaryTagStream : public TagStream {
 
     std::string where() const override { return "byte " + std::to_string(tagStart_); }
     bool atEnd() const override { return pos_ >= data_.size(); }
+    std::size_t consumed() const override { return pos_; }
 
   private:
     bool readCode(int& code) {

@@ -1,6 +1,8 @@
 // Typed objects to tags in the structure of R2010 and later files. The tags an object kept
 // from reading (`extra`) are written back in the subclass they were read in.
 #include <charconv>
+#include <cmath>
+#include <cstring>
 
 #include "host/dxf_object_codec.h"
 
@@ -14,11 +16,12 @@ void DxfOut::tag(int code, std::string_view value) {
     } else if (code >= 10 && code < 100) {
         head[0] = ' ', n = 1;
     }
-    auto [end, ec] = std::to_chars(head + n, head + sizeof head, code);
+    auto [end, ec] = std::to_chars(head + n, head + sizeof head - 1, code);
+    *end++ = '\n';
     buf_.append(head, end);
-    buf_ += '\n';
     // A value never spans lines: a line break inside would split the tag.
-    if (value.find_first_of("\r\n") == std::string_view::npos) {
+    if (!std::memchr(value.data(), '\n', value.size()) &&
+        !std::memchr(value.data(), '\r', value.size())) {
         buf_.append(value);
     } else {
         for (char c : value)
@@ -28,7 +31,16 @@ void DxfOut::tag(int code, std::string_view value) {
 }
 
 void DxfOut::real(int code, double value) {
-    tag(code, formatDouble(value));
+    // The shortest text that reads back to the same value, as formatDouble gives it, made
+    // without a string of its own: coordinates are most of a file.
+    if (!std::isfinite(value) || value == 0.0) value = 0.0;
+    char text[40];
+    auto [end, ec] = std::to_chars(text, text + sizeof text - 3, value);
+    bool plain = true;
+    for (char* p = text; p < end; ++p)
+        if (*p == '.' || *p == 'e' || *p == 'E' || *p == 'n') plain = false;
+    if (plain) *end++ = '.', *end++ = '0';
+    tag(code, std::string_view(text, static_cast<std::size_t>(end - text)));
 }
 void DxfOut::integer(int code, long long value) {
     char text[24];

@@ -3,9 +3,13 @@
 // structure of R2010 files; what older files lack is completed from the new-drawing template.
 #include "host/dxf_reader.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 #include <sstream>
 #include <unordered_map>
 #include <unordered_set>
@@ -81,7 +85,8 @@ constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
 class Reader {
   public:
-    Reader(std::string_view data, ReadResult& result) : data_(data), result_(result) {}
+    Reader(std::string_view data, ReadResult& result, bool mapped = false)
+        : data_(data), result_(result), mapped_(mapped) {}
 
     bool run(Database& db) {
         stream_ = openTagStream(data_);
@@ -104,7 +109,7 @@ class Reader {
                 sawSection = true;
                 if (!advance()) break;
                 if (cur_.code != 2) {
-                    repair("a section without a name at " + where_ + " was skipped");
+                    repair("a section without a name at " + here() + " was skipped");
                     skipSection();
                     continue;
                 }
@@ -114,10 +119,10 @@ class Reader {
                 continue;
             }
             if (!sawSection)
-                return refuse("not a drawing file: it does not begin with a section (" + where_ +
+                return refuse("not a drawing file: it does not begin with a section (" + here() +
                               ")");
             repair("unexpected tag " + std::to_string(cur_.code) + " \"" +
-                   cur_.value.substr(0, 40) + "\" between sections at " + where_ + " skipped");
+                   cur_.value.substr(0, 40) + "\" between sections at " + here() + " skipped");
             if (!advance()) break;
         }
         if (!stream_->error().empty()) {
@@ -138,6 +143,9 @@ class Reader {
   private:
     // ---- tags ----
 
+    // Where the current tag is, for messages (made only when a message needs it).
+    std::string here() const { return stream_->where(); }
+
     bool advance() {
         if (done_) return false;
         if (!stream_->next(cur_)) {
@@ -145,9 +153,9 @@ class Reader {
             cur_ = Tag{0, "EOF"};
             return false;
         }
-        where_ = stream_->where();
+        if (mapped_ && ++sinceRelease_ == 1 << 16) releaseConsumed();
         if (!holdsNumber(cur_)) {
-            repair("group code " + std::to_string(cur_.code) + " at " + where_ + " holds \"" +
+            repair("group code " + std::to_string(cur_.code) + " at " + here() + " holds \"" +
                    cur_.value.substr(0, 40) + "\", not a number; read as 0");
             cur_.value = "0";
         }
@@ -198,6 +206,16 @@ class Reader {
         if (result_.repairs.size() < 200) result_.repairs.push_back(what);
     }
 
+    // Gives the pages of a mapped file that are read back to the system: every tag is a copy.
+    void releaseConsumed() {
+        sinceRelease_ = 0;
+        const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+        std::size_t upto = stream_->consumed() / page * page;
+        if (upto <= released_ + (16u << 20)) return;
+        madvise(const_cast<char*>(data_.data()) + released_, upto - released_, MADV_DONTNEED);
+        released_ = upto;
+    }
+
     // ---- sections ----
 
     bool readSection(const std::string& name) {
@@ -232,7 +250,7 @@ class Reader {
         while (!atEndOfSection()) {
             if (cur_.code != 9) {
                 repair("header tag " + std::to_string(cur_.code) + " outside a variable at " +
-                       where_ + " skipped");
+                       here() + " skipped");
                 advance();
                 continue;
             }
@@ -260,7 +278,7 @@ class Reader {
         while (!atEndOfSection()) {
             if (cur_.code == 0 && cur_.value != "TABLE" && tableIndex(cur_.value) >= 0) {
                 // Entries whose TABLE head is missing: a head is made for them.
-                repair("entries of table " + cur_.value + " at " + where_ +
+                repair("entries of table " + cur_.value + " at " + here() +
                        " had no table head; one was made");
                 TableRead table;
                 table.name = cur_.value;
@@ -271,7 +289,7 @@ class Reader {
             }
             if (!(cur_.code == 0 && cur_.value == "TABLE")) {
                 repair("unexpected tag " + std::to_string(cur_.code) + " \"" +
-                       cur_.value.substr(0, 40) + "\" in the tables at " + where_ + " skipped");
+                       cur_.value.substr(0, 40) + "\" in the tables at " + here() + " skipped");
                 if (cur_.code == 0)
                     collect(scratch_);
                 else
@@ -279,7 +297,7 @@ class Reader {
                 continue;
             }
             TableRead table;
-            std::string at = where_;
+            std::string at = here();
             collect(scratch_);
             Tags head;
             for (const Tag& t : scratch_) {
@@ -322,7 +340,7 @@ class Reader {
         while (!atEndOfSection()) {
             if (!(cur_.code == 0 && cur_.value == "BLOCK")) {
                 repair("unexpected tag " + std::to_string(cur_.code) + " \"" +
-                       cur_.value.substr(0, 40) + "\" in the blocks at " + where_ + " skipped");
+                       cur_.value.substr(0, 40) + "\" in the blocks at " + here() + " skipped");
                 if (cur_.code == 0) {
                     collect(scratch_);
                 } else {
@@ -331,7 +349,7 @@ class Reader {
                 continue;
             }
             BlockRead block;
-            block.where = where_;
+            block.where = here();
             collect(scratch_);
             block.begin = decodeObject("BLOCK", scratch_, Section::Blocks);
             int index = static_cast<int>(blocks_.size());
@@ -351,7 +369,7 @@ class Reader {
         std::size_t parent = npos;
         while (!atEndOfSection()) {
             if (cur_.code != 0) {
-                repair("tag " + std::to_string(cur_.code) + " outside an entity at " + where_ +
+                repair("tag " + std::to_string(cur_.code) + " outside an entity at " + here() +
                        " skipped");
                 advance();
                 continue;
@@ -400,7 +418,7 @@ class Reader {
     void readObjects() {
         while (!atEndOfSection()) {
             if (cur_.code != 0) {
-                repair("tag outside an object at " + where_ + " skipped");
+                repair("tag outside an object at " + here() + " skipped");
                 advance();
                 continue;
             }
@@ -416,10 +434,11 @@ class Reader {
 
     std::string_view data_;
     ReadResult& result_;
+    bool mapped_ = false;
+    std::size_t sinceRelease_ = 0, released_ = 0;
     std::unique_ptr<TagStream> stream_;
     Tag cur_;
     bool done_ = false;
-    std::string where_;
     std::string version_ = "AC1009";
     std::string codepage_ = "ANSI_1252";
     std::string charset_ = "CP1252";
@@ -747,9 +766,11 @@ bool Reader::finish(Database& db) {
 
 }  // namespace
 
-ReadResult readDxf(std::string_view data, Database& out) {
+namespace {
+
+ReadResult readWith(std::string_view data, Database& out, bool mapped) {
     ReadResult result;
-    Reader reader(data, result);
+    Reader reader(data, result, mapped);
     if (!reader.run(out)) {
         if (result.error.empty()) result.error = "the file could not be read";
         result.ok = false;
@@ -758,33 +779,43 @@ ReadResult readDxf(std::string_view data, Database& out) {
     return result;
 }
 
+ReadResult failed(Database& out, std::string why) {
+    ReadResult result;
+    result.error = std::move(why);
+    out = Database::makeNew();
+    return result;
+}
+
+}  // namespace
+
+ReadResult readDxf(std::string_view data, Database& out) {
+    return readWith(data, out, false);
+}
+
+ReadResult readDxfMapped(std::string_view data, Database& out) {
+    return readWith(data, out, true);
+}
+
 ReadResult readDxfFile(const std::string& path, Database& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        ReadResult result;
-        result.error = "cannot open " + path;
-        out = Database::makeNew();
-        return result;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return failed(out, "cannot open " + path);
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return failed(out, "cannot read " + path + ": not a file");
     }
-    std::string data;
-    in.seekg(0, std::ios::end);
-    auto size = in.tellg();
-    if (size < 0) {
-        ReadResult result;
-        result.error = "cannot read " + path;
-        out = Database::makeNew();
-        return result;
+    if (info.st_size == 0) {
+        ::close(fd);
+        return readDxf(std::string_view(), out);
     }
-    data.resize(static_cast<std::size_t>(size));
-    in.seekg(0);
-    in.read(data.data(), size);
-    if (!in) {
-        ReadResult result;
-        result.error = "cannot read " + path;
-        out = Database::makeNew();
-        return result;
-    }
-    return readDxf(data, out);
+    auto size = static_cast<std::size_t>(info.st_size);
+    void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    ::close(fd);
+    if (map == MAP_FAILED) return failed(out, "cannot read " + path);
+    ::madvise(map, size, MADV_SEQUENTIAL);
+    ReadResult result = readDxfMapped(std::string_view(static_cast<const char*>(map), size), out);
+    ::munmap(map, size);
+    return result;
 }
 
 }  // namespace wendu::host

@@ -49,6 +49,7 @@ class AsciiTagStream : public TagStream {
 
     std::string where() const override { return "line " + std::to_string(tagLine_); }
     bool atEnd() const override { return pos_ >= data_.size(); }
+    std::size_t consumed() const override { return pos_; }
 
   private:
     bool readLine(std::string_view& line) {

@@ -21,6 +21,8 @@ class TagStream {
     const std::string& error() const { return error_; }
     // The data after the last tag read (used to tell trailing bytes after EOF).
     virtual bool atEnd() const = 0;
+    // How many bytes of the data have been read; the reader never looks behind this.
+    virtual std::size_t consumed() const = 0;
 
   protected:
     std::string error_;
