@@ -298,6 +298,13 @@ class Host {
     }
     // The entities of the side drawing's model space, valid until it is freed.
     virtual std::vector<const Entity*> sideModelSpace(SideDrawing /*side*/) { return {}; }
+    // The preview picture of a drawing file: its stored thumbnail, else a rendering of its
+    // model space; pixels 0xRRGGBB row by row from the top. False when there is none.
+    struct Bitmap {
+        int width = 0, height = 0;
+        std::vector<std::uint32_t> pixels;
+    };
+    virtual bool drawingPreview(const std::string& /*path*/, Bitmap& /*out*/) { return false; }
     virtual void freeSideDrawing(SideDrawing /*side*/) {}
 
     // Curve queries on lines, arcs, circles, ellipses, lightweight and 2D polylines, splines,
