@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -14,7 +15,8 @@ enum class Section { Tables, Blocks, Entities, Objects };
 
 // Decodes the tags of one object (all tags after its 0-tag, text already UTF-8). Never fails:
 // what is not understood is kept in `extra`.
-std::unique_ptr<Object> decodeObject(const std::string& type, const Tags& tags, Section section);
+using TagSpan = std::span<const Tag>;
+std::unique_ptr<Object> decodeObject(const std::string& type, TagSpan tags, Section section);
 
 // Appends tags as text lines to a file buffer.
 class DxfOut {

@@ -48,9 +48,17 @@ class ExtraSink {
 
 // Splits the common part of an object (handle, owner, application groups, reactors,
 // extended data) from its body, which is returned.
-Tags splitCommon(Object& o, const Tags& tags) {
-    Tags body;
-    body.reserve(tags.size());
+TagSpan splitCommon(Object& o, TagSpan tags) {
+    // The body is kept in storage reused from object to object; it is valid until the next
+    // object is split.
+    thread_local Tags storage;
+    std::size_t count = 0;
+    auto keep = [&](const Tag& t) {
+        if (count == storage.size()) storage.emplace_back();
+        storage[count].code = t.code;
+        storage[count].value.assign(t.value);
+        ++count;
+    };
     bool seenMarker = false, ownerSet = false;
     std::size_t i = 0;
     const int handleCode = o.type == "DIMSTYLE" ? 105 : 5;
@@ -85,7 +93,7 @@ Tags splitCommon(Object& o, const Tags& tags) {
             i = end < tags.size() && tags[end].code == 102 ? end : end - 1;
             continue;
         }
-        body.push_back(t);
+        keep(t);
     }
     for (; i < tags.size(); ++i) {
         const Tag& t = tags[i];
@@ -96,16 +104,16 @@ Tags splitCommon(Object& o, const Tags& tags) {
         } else if (!o.xdata.empty()) {
             // A tag below 1000 after extended data does not belong there; keep it in the
             // body rather than lose it.
-            body.push_back(t);
+            keep(t);
         }
     }
-    return body;
+    return TagSpan(storage.data(), count);
 }
 
 // Runs `take(subclass, tag)` over the body; what it does not take goes to `extra`.
 // Application groups inside the body and embedded objects (101) are kept as they stand.
 template <class Take>
-void walkBody(const Tags& body, Tags& extra, Take&& take) {
+void walkBody(TagSpan body, Tags& extra, Take&& take) {
     ExtraSink sink(extra);
     std::string_view subclass;
     bool embedded = false;
@@ -162,7 +170,7 @@ bool takeEntityCommon(Entity& e, const Tag& t) {
 // Entities: common entity tags first (in the entity subclass, or anywhere in files without
 // subclasses), then the kind's own.
 template <class E, class Take>
-void decodeEntity(E& e, const Tags& body, Take&& take) {
+void decodeEntity(E& e, TagSpan body, Take&& take) {
     bool hasMarkers = false;
     for (const Tag& t : body)
         if (t.code == 100) {
@@ -180,7 +188,7 @@ void decodeEntity(E& e, const Tags& body, Take&& take) {
     if (e.layer.empty()) e.layer = "0";
 }
 
-void decode(Line& e, const Tags& body) {
+void decode(Line& e, TagSpan body) {
     decodeEntity(e, body, [&](std::string_view, const Tag& t) {
         if (setCoordinate(e.start, 10, t) || setCoordinate(e.end, 11, t) ||
             setCoordinate(e.normal, 210, t))
@@ -190,7 +198,7 @@ void decode(Line& e, const Tags& body) {
     });
 }
 
-void decode(Circle& e, const Tags& body) {
+void decode(Circle& e, TagSpan body) {
     decodeEntity(e, body, [&](std::string_view, const Tag& t) {
         if (setCoordinate(e.center, 10, t) || setCoordinate(e.normal, 210, t)) return true;
         if (t.code == 40) return e.radius = real(t), true;
@@ -199,7 +207,7 @@ void decode(Circle& e, const Tags& body) {
     });
 }
 
-void decode(Arc& e, const Tags& body) {
+void decode(Arc& e, TagSpan body) {
     decodeEntity(e, body, [&](std::string_view, const Tag& t) {
         if (setCoordinate(e.center, 10, t) || setCoordinate(e.normal, 210, t)) return true;
         switch (t.code) {
@@ -220,7 +228,7 @@ void decode(Arc& e, const Tags& body) {
     });
 }
 
-void decode(Ellipse& e, const Tags& body) {
+void decode(Ellipse& e, TagSpan body) {
     decodeEntity(e, body, [&](std::string_view, const Tag& t) {
         if (setCoordinate(e.center, 10, t) || setCoordinate(e.majorAxis, 11, t) ||
             setCoordinate(e.normal, 210, t))
@@ -240,7 +248,7 @@ void decode(Ellipse& e, const Tags& body) {
     });
 }
 
-void decode(PointEntity& e, const Tags& body) {
+void decode(PointEntity& e, TagSpan body) {
     decodeEntity(e, body, [&](std::string_view, const Tag& t) {
         if (setCoordinate(e.position, 10, t) || setCoordinate(e.normal, 210, t)) return true;
         if (t.code == 39) return e.thickness = real(t), true;
@@ -250,13 +258,13 @@ void decode(PointEntity& e, const Tags& body) {
 }
 
 template <class E>
-void decodeRayLike(E& e, const Tags& body) {
+void decodeRayLike(E& e, TagSpan body) {
     decodeEntity(e, body, [&](std::string_view, const Tag& t) {
         return setCoordinate(e.start, 10, t) || setCoordinate(e.direction, 11, t);
     });
 }
 
-void decode(LwPolyline& e, const Tags& body) {
+void decode(LwPolyline& e, TagSpan body) {
     int flags = 0;
     decodeEntity(e, body, [&](std::string_view, const Tag& t) {
         if (setCoordinate(e.normal, 210, t)) return true;
@@ -304,7 +312,7 @@ void decode(LwPolyline& e, const Tags& body) {
     e.plinegen = (flags & 128) != 0;
 }
 
-void decode(Polyline& e, const Tags& body) {
+void decode(Polyline& e, TagSpan body) {
     decodeEntity(e, body, [&](std::string_view, const Tag& t) {
         if (setCoordinate(e.normal, 210, t)) return true;
         switch (t.code) {
@@ -336,7 +344,7 @@ void decode(Polyline& e, const Tags& body) {
     });
 }
 
-void decode(Vertex& e, const Tags& body) {
+void decode(Vertex& e, TagSpan body) {
     decodeEntity(e, body, [&](std::string_view subclass, const Tag& t) {
         if (subclass != "AcDbVertex" && subclass != "AcDbEntity" && !subclass.empty())
             e.subclass = std::string(subclass);
@@ -363,7 +371,7 @@ void decode(Vertex& e, const Tags& body) {
     });
 }
 
-void decode(Spline& e, const Tags& body) {
+void decode(Spline& e, TagSpan body) {
     Vec3* current = nullptr;
     decodeEntity(e, body, [&](std::string_view, const Tag& t) {
         switch (t.code) {
@@ -476,7 +484,7 @@ bool takeText(Text& e, const Tag& t) {
     return false;
 }
 
-void decode(Text& e, const Tags& body) {
+void decode(Text& e, TagSpan body) {
     decodeEntity(e, body, [&](std::string_view, const Tag& t) {
         if (t.code == 73) return e.valign = integer(t), true;
         return takeText(e, t);
@@ -484,7 +492,7 @@ void decode(Text& e, const Tags& body) {
 }
 
 template <class A>
-void decodeAttribute(A& e, const Tags& body, std::string_view attributeSubclass) {
+void decodeAttribute(A& e, TagSpan body, std::string_view attributeSubclass) {
     decodeEntity(e, body, [&](std::string_view subclass, const Tag& t) {
         bool inAttribute = subclass == attributeSubclass || subclass.empty();
         if (inAttribute) {
@@ -511,7 +519,7 @@ void decodeAttribute(A& e, const Tags& body, std::string_view attributeSubclass)
     });
 }
 
-void decode(MText& e, const Tags& body) {
+void decode(MText& e, TagSpan body) {
     std::string tail;
     bool rotationSeen = false;
     decodeEntity(e, body, [&](std::string_view, const Tag& t) {
@@ -561,7 +569,7 @@ void decode(MText& e, const Tags& body) {
     e.contents += tail;
 }
 
-void decode(Insert& e, const Tags& body) {
+void decode(Insert& e, TagSpan body) {
     decodeEntity(e, body, [&](std::string_view, const Tag& t) {
         if (setCoordinate(e.position, 10, t) || setCoordinate(e.normal, 210, t)) return true;
         switch (t.code) {
@@ -599,7 +607,7 @@ void decode(Insert& e, const Tags& body) {
     });
 }
 
-void decode(Leader& e, const Tags& body) {
+void decode(Leader& e, TagSpan body) {
     decodeEntity(e, body, [&](std::string_view, const Tag& t) {
         if (setCoordinate(e.normal, 210, t)) return true;
         if (t.code == 211 || t.code == 221 || t.code == 231) {
@@ -652,19 +660,19 @@ void decode(Leader& e, const Tags& body) {
     });
 }
 
-void decode(SeqEnd& e, const Tags& body) {
+void decode(SeqEnd& e, TagSpan body) {
     decodeEntity(e, body, [](std::string_view, const Tag&) { return false; });
 }
-void decode(Ray& e, const Tags& body) {
+void decode(Ray& e, TagSpan body) {
     decodeRayLike(e, body);
 }
-void decode(XLine& e, const Tags& body) {
+void decode(XLine& e, TagSpan body) {
     decodeRayLike(e, body);
 }
-void decode(Attrib& e, const Tags& body) {
+void decode(Attrib& e, TagSpan body) {
     decodeAttribute(e, body, "AcDbAttribute");
 }
-void decode(AttDef& e, const Tags& body) {
+void decode(AttDef& e, TagSpan body) {
     decodeAttribute(e, body, "AcDbAttributeDefinition");
 }
 
@@ -672,7 +680,7 @@ void decode(AttDef& e, const Tags& body) {
 
 class HatchParser {
   public:
-    HatchParser(Hatch& h, const Tags& tags) : h_(h), t_(tags) {}
+    HatchParser(Hatch& h, TagSpan tags) : h_(h), t_(tags) {}
 
     // Parses the hatch subclass; returns the index of the first tag it did not take.
     void run(Tags& unknown) {
@@ -836,11 +844,11 @@ class HatchParser {
     }
 
     Hatch& h_;
-    const Tags& t_;
+    TagSpan t_;
     std::size_t i_ = 0;
 };
 
-void decode(Hatch& e, const Tags& body) {
+void decode(Hatch& e, TagSpan body) {
     // The hatch subclass is a sequence (paths, edges, pattern lines), so it is parsed in one
     // piece; the entity part and any other subclass go the common way.
     Tags hatchTags, rest;
@@ -870,7 +878,7 @@ void decode(Hatch& e, const Tags& body) {
 
 // ---- objects ----
 
-void decode(Dictionary& d, const Tags& body) {
+void decode(Dictionary& d, TagSpan body) {
     std::string pendingName;
     bool hasName = false;
     walkBody(body, d.extra, [&](std::string_view subclass, const Tag& t) {
@@ -897,7 +905,7 @@ void decode(Dictionary& d, const Tags& body) {
     });
 }
 
-void decode(Group& g, const Tags& body) {
+void decode(Group& g, TagSpan body) {
     walkBody(body, g.extra, [&](std::string_view, const Tag& t) {
         switch (t.code) {
             case 300:
@@ -917,7 +925,7 @@ void decode(Group& g, const Tags& body) {
     });
 }
 
-void decode(XRecord& x, const Tags& body) {
+void decode(XRecord& x, TagSpan body) {
     bool first = true;
     bool inRecord = false;
     for (const Tag& t : body) {
@@ -941,7 +949,7 @@ void decode(XRecord& x, const Tags& body) {
 // ---- table records ----
 
 template <class R, class Take>
-void decodeRecord(R& r, const Tags& body, Take&& take) {
+void decodeRecord(R& r, TagSpan body, Take&& take) {
     walkBody(body, r.extra, [&](std::string_view subclass, const Tag& t) {
         if (subclass == "AcDbSymbolTableRecord") return false;
         if (t.code == 2) return r.name = t.value, true;
@@ -950,7 +958,7 @@ void decodeRecord(R& r, const Tags& body, Take&& take) {
     });
 }
 
-void decode(Layer& r, const Tags& body) {
+void decode(Layer& r, TagSpan body) {
     decodeRecord(r, body, [&](std::string_view, const Tag& t) {
         switch (t.code) {
             case 62:
@@ -973,7 +981,7 @@ void decode(Layer& r, const Tags& body) {
     });
 }
 
-void decode(Linetype& r, const Tags& body) {
+void decode(Linetype& r, TagSpan body) {
     decodeRecord(r, body, [&](std::string_view, const Tag& t) {
         switch (t.code) {
             case 3:
@@ -1024,7 +1032,7 @@ void decode(Linetype& r, const Tags& body) {
     });
 }
 
-void decode(TextStyle& r, const Tags& body) {
+void decode(TextStyle& r, TagSpan body) {
     decodeRecord(r, body, [&](std::string_view, const Tag& t) {
         switch (t.code) {
             case 40:
@@ -1053,11 +1061,11 @@ void decode(TextStyle& r, const Tags& body) {
     });
 }
 
-void decode(AppId& r, const Tags& body) {
+void decode(AppId& r, TagSpan body) {
     decodeRecord(r, body, [](std::string_view, const Tag&) { return false; });
 }
 
-void decode(BlockRecord& r, const Tags& body) {
+void decode(BlockRecord& r, TagSpan body) {
     decodeRecord(r, body, [&](std::string_view, const Tag& t) {
         switch (t.code) {
             case 340:
@@ -1078,35 +1086,35 @@ void decode(BlockRecord& r, const Tags& body) {
 }
 
 template <class T>
-std::unique_ptr<Object> make(const std::string& type, const Tags& tags) {
+std::unique_ptr<Object> make(const std::string& type, TagSpan tags) {
     auto o = std::make_unique<T>();
     o->type = type;
-    Tags body = splitCommon(*o, tags);
+    TagSpan body = splitCommon(*o, tags);
     decode(*o, body);
     return o;
 }
 
-std::unique_ptr<Object> makeOtherEntity(const std::string& type, const Tags& tags) {
+std::unique_ptr<Object> makeOtherEntity(const std::string& type, TagSpan tags) {
     auto o = std::make_unique<OtherEntity>(type);
-    Tags body = splitCommon(*o, tags);
+    TagSpan body = splitCommon(*o, tags);
     decodeEntity(*o, body, [](std::string_view, const Tag&) { return false; });
     return o;
 }
 
-std::unique_ptr<Object> makeOtherRecord(const std::string& type, const Tags& tags) {
+std::unique_ptr<Object> makeOtherRecord(const std::string& type, TagSpan tags) {
     auto o = std::make_unique<OtherRecord>(type);
-    Tags body = splitCommon(*o, tags);
+    TagSpan body = splitCommon(*o, tags);
     for (const Tag& t : body) {
         if (t.code == 2 && o->name.empty()) o->name = t.value;
         if (t.code == 70) o->flags = integer(t);
     }
-    o->extra = std::move(body);
+    o->extra.assign(body.begin(), body.end());
     return o;
 }
 
 }  // namespace
 
-std::unique_ptr<Object> decodeObject(const std::string& type, const Tags& tags, Section section) {
+std::unique_ptr<Object> decodeObject(const std::string& type, TagSpan tags, Section section) {
     switch (section) {
         case Section::Tables:
             if (type == "LAYER") return make<Layer>(type, tags);
@@ -1120,7 +1128,8 @@ std::unique_ptr<Object> decodeObject(const std::string& type, const Tags& tags, 
             if (type == "GROUP") return make<Group>(type, tags);
             if (type == "XRECORD") return make<XRecord>(type, tags);
             auto o = std::make_unique<OtherObject>(type);
-            o->extra = splitCommon(*o, tags);
+            TagSpan body = splitCommon(*o, tags);
+            o->extra.assign(body.begin(), body.end());
             return o;
         }
         case Section::Blocks:

@@ -173,10 +173,18 @@ class Reader {
                                             cur_.value == "SECTION"));
     }
 
-    // Collects the tags of one object: everything up to the next 0-tag.
-    void collect(Tags& tags) {
-        tags.clear();
-        while (advance() && cur_.code != 0) tags.push_back(cur_);
+    // Collects the tags of one object: everything up to the next 0-tag. The storage is
+    // reused from object to object (values are swapped, not copied), so reading allocates
+    // only for what the objects keep.
+    TagSpan collect() {
+        std::size_t n = 0;
+        while (advance() && cur_.code != 0) {
+            if (n == scratch_.size()) scratch_.emplace_back();
+            scratch_[n].code = cur_.code;
+            scratch_[n].value.swap(cur_.value);
+            ++n;
+        }
+        return TagSpan(scratch_.data(), n);
     }
 
     void skipSection() {
@@ -291,16 +299,16 @@ class Reader {
                 repair("unexpected tag " + std::to_string(cur_.code) + " \"" +
                        cur_.value.substr(0, 40) + "\" in the tables at " + here() + " skipped");
                 if (cur_.code == 0)
-                    collect(scratch_);
+                    collect();
                 else
                     advance();
                 continue;
             }
             TableRead table;
             std::string at = here();
-            collect(scratch_);
+            TagSpan tags = collect();
             Tags head;
-            for (const Tag& t : scratch_) {
+            for (const Tag& t : tags) {
                 if (t.code == 2 && table.name.empty())
                     table.name = t.value;
                 else
@@ -327,8 +335,7 @@ class Reader {
                 continue;
             }
             std::string type = cur_.value;
-            collect(scratch_);
-            table.records.push_back(decodeObject(type, scratch_, Section::Tables));
+            table.records.push_back(decodeObject(type, collect(), Section::Tables));
         }
         if (cur_.code == 0 && cur_.value == "ENDTAB")
             advance();
@@ -342,7 +349,7 @@ class Reader {
                 repair("unexpected tag " + std::to_string(cur_.code) + " \"" +
                        cur_.value.substr(0, 40) + "\" in the blocks at " + here() + " skipped");
                 if (cur_.code == 0) {
-                    collect(scratch_);
+                    collect();
                 } else {
                     advance();
                 }
@@ -350,14 +357,12 @@ class Reader {
             }
             BlockRead block;
             block.where = here();
-            collect(scratch_);
-            block.begin = decodeObject("BLOCK", scratch_, Section::Blocks);
+            block.begin = decodeObject("BLOCK", collect(), Section::Blocks);
             int index = static_cast<int>(blocks_.size());
             blocks_.push_back(std::move(block));
             readEntities(index, Section::Blocks);
             if (cur_.code == 0 && cur_.value == "ENDBLK") {
-                collect(scratch_);
-                blocks_[index].end = decodeObject("ENDBLK", scratch_, Section::Blocks);
+                blocks_[index].end = decodeObject("ENDBLK", collect(), Section::Blocks);
             } else {
                 repair("block at " + blocks_[index].where + " has no ENDBLK");
             }
@@ -377,12 +382,12 @@ class Reader {
             if (section == Section::Blocks && (cur_.value == "ENDBLK" || cur_.value == "BLOCK"))
                 break;
             std::string type = cur_.value;
-            collect(scratch_);
+            TagSpan tags = collect();
             bool attribsFollow = false;
             if (type == "INSERT")
-                for (const Tag& t : scratch_)
+                for (const Tag& t : tags)
                     if (t.code == 66) attribsFollow = parseInt(t.value).value_or(0) != 0;
-            auto object = decodeObject(type, scratch_, section);
+            auto object = decodeObject(type, tags, section);
             std::size_t index = staged_.size();
             Kind kind = object->kind;
             bool child = false;
@@ -423,8 +428,8 @@ class Reader {
                 continue;
             }
             std::string type = cur_.value;
-            collect(scratch_);
-            objects_.push_back(decodeObject(type, scratch_, Section::Objects));
+            TagSpan tags = collect();
+            objects_.push_back(decodeObject(type, tags, Section::Objects));
         }
     }
 
