@@ -339,8 +339,9 @@ class Host {
                                                       const Vec3& /*normal*/, bool /*extend*/) {
         return std::nullopt;
     }
-    // Offset curves at a signed distance (positive to the right of the direction for lines,
-    // outward for arcs, as CAD programs do); empty when the offset does not exist.
+    // Offset curves at a signed distance: positive to the left of the direction of travel for
+    // lines, rays, xlines and polylines (seen from the side the normal points to), outward for
+    // arcs, circles and ellipses; empty when the offset does not exist.
     virtual std::vector<std::unique_ptr<Entity>> offsetCurves(const Entity& /*e*/,
                                                               double /*distance*/) {
         return {};

@@ -1025,7 +1025,7 @@ Curve extended(Curve c) {
                 return c;
             }
             if (!f.degenerate()) {
-                if (false)
+                if (f.shape == Shape::Straight)
                     f.t0 = -kInf;
                 else
                     f.t0 = f.t1 - kTwoPi;
@@ -1536,10 +1536,22 @@ std::vector<std::unique_ptr<Entity>> offsetEllipse(const Ellipse& el, const Curv
     for (double k = std::ceil(q.t0 / (kPi / 2)); k * kPi / 2 <= q.t1; k += 1)
         rmin = std::min(rmin, curvatureRadius(k * kPi / 2));
     if (d < 0 && -d >= rmin * (1 - 1e-9)) return {};
+    // Samples even in the parameter and even in the normal's direction (dense where the
+    // ellipse bends sharply); the normal at t points along (b cos t, a sin t) in the axes.
     int count = std::max(8, static_cast<int>(std::ceil(96 * (q.t1 - q.t0) / kTwoPi)));
+    double ra = norm(q.a), rb = norm(q.b);
+    auto normalAngle = [&](double t) { return std::atan2(ra * std::sin(t), rb * std::cos(t)); };
+    std::vector<double> ts;
+    for (int i = 0; i <= count; ++i) ts.push_back(q.t0 + (q.t1 - q.t0) * i / count);
+    double psi0 = normalAngle(q.t0);  // over the range the normal turns as far as t runs
+    for (int i = 1; i < count; ++i) {
+        double psi = psi0 + (q.t1 - q.t0) * i / count;
+        double t = wrapFrom(std::atan2(rb * std::sin(psi), ra * std::cos(psi)), q.t0);
+        if (t > q.t0 && t < q.t1) ts.push_back(t);
+    }
+    std::sort(ts.begin(), ts.end());
     std::vector<Vec3> pts;
-    for (int i = 0; i <= count; ++i) {
-        double t = q.t0 + (q.t1 - q.t0) * i / count;
+    for (double t : ts) {
         Vec3 p, dp;
         evalPiece(q, t, p, dp);
         auto out = unit(cross(dp, n));
@@ -2021,7 +2033,7 @@ bool transform(Database& db, const Affine& a, Entity& e) {
             auto& t = static_cast<Text&>(e);
             Text copy = t;
             if (!transformText(a, copy)) return false;
-            static_cast<Text&>(t) = copy;
+            t = copy;
             return true;
         }
         case Kind::MText: {
@@ -2074,10 +2086,6 @@ bool transform(Database& db, const Affine& a, Entity& e) {
     }
 }
 
-std::optional<Curve> boundedCurve(const Database& db, const Entity& e) {
-    return buildCurve(db, e);
-}
-
 std::optional<Curve> maybeExtended(const Database& db, const Entity& e, bool extend) {
     auto c = buildCurve(db, e);
     if (c && extend) c = extended(std::move(*c));
@@ -2116,19 +2124,19 @@ bool isCurveEntity(const Entity& e) {
 }
 
 std::optional<double> curveStartParam(const Database& db, const Entity& e) {
-    auto c = boundedCurve(db, e);
+    auto c = buildCurve(db, e);
     if (!c) return std::nullopt;
     return finiteOrNone(c->startParam());
 }
 
 std::optional<double> curveEndParam(const Database& db, const Entity& e) {
-    auto c = boundedCurve(db, e);
+    auto c = buildCurve(db, e);
     if (!c) return std::nullopt;
     return finiteOrNone(c->endParam());
 }
 
 std::optional<Vec3> curvePointAtParam(const Database& db, const Entity& e, double param) {
-    auto c = boundedCurve(db, e);
+    auto c = buildCurve(db, e);
     if (!c) return std::nullopt;
     auto l = locate(*c, param);
     if (!l) return std::nullopt;
@@ -2137,7 +2145,7 @@ std::optional<Vec3> curvePointAtParam(const Database& db, const Entity& e, doubl
 
 std::optional<double> curveParamAtPoint(const Database& db, const Entity& e, const Vec3& p) {
     if (!finite(p)) return std::nullopt;
-    auto c = boundedCurve(db, e);
+    auto c = buildCurve(db, e);
     if (!c) return std::nullopt;
     auto best = closestPoint(*c, p);
     if (!best) return std::nullopt;
@@ -2145,7 +2153,7 @@ std::optional<double> curveParamAtPoint(const Database& db, const Entity& e, con
 }
 
 std::optional<double> curveDistAtParam(const Database& db, const Entity& e, double param) {
-    auto c = boundedCurve(db, e);
+    auto c = buildCurve(db, e);
     if (!c) return std::nullopt;
     auto l = locate(*c, param);
     if (!l) return std::nullopt;
@@ -2153,7 +2161,7 @@ std::optional<double> curveDistAtParam(const Database& db, const Entity& e, doub
 }
 
 std::optional<double> curveParamAtDist(const Database& db, const Entity& e, double dist) {
-    auto c = boundedCurve(db, e);
+    auto c = buildCurve(db, e);
     if (!c || !finite(dist)) return std::nullopt;
     const Piece& first = c->pieces.front();
     if (!finite(first.t0)) return finiteOrNone(first.param(dist / norm(first.d)));  // xline
@@ -2177,7 +2185,7 @@ std::optional<double> curveParamAtDist(const Database& db, const Entity& e, doub
 }
 
 std::optional<Vec3> curveFirstDerivative(const Database& db, const Entity& e, double param) {
-    auto c = boundedCurve(db, e);
+    auto c = buildCurve(db, e);
     if (!c) return std::nullopt;
     auto l = locate(*c, param);
     if (!l) return std::nullopt;
@@ -2217,7 +2225,7 @@ std::vector<Vec3> curveIntersections(const Database& db, const Entity& a, const 
 
 std::optional<Extents> entityExtents(const Database& db, const Entity& e) {
     if (isCurveEntity(e)) {
-        auto c = boundedCurve(db, e);
+        auto c = buildCurve(db, e);
         if (!c) return std::nullopt;
         Box box;
         for (const Piece& q : c->pieces) {

@@ -189,6 +189,7 @@ TEST_F(CurveTest, PointDerivativeAndDistanceAtParameter) {
     auto l = line({1, 2, 3}, {4, 6, 3});
     auto a = arc({1, 1, 0}, 2, 0, 90);
     auto flipped = arc({1, 1, 0}, 2, 0, 90, {0, 0, -1});
+    auto steep = circle({0, 0, 0}, 2, {0.01, 0, 1});
     auto bulged = pline({{0, 0, 0}, {10, 0, 1}, {10, 4, 0}});
     auto below = pline({{1, 2, 0}, {4, 2, 0}}, false, {0, 0, -1}, 3);
     auto el = ellipse({1, 0, 0}, {4, 0, 0}, 0.5);
@@ -202,6 +203,13 @@ TEST_F(CurveTest, PointDerivativeAndDistanceAtParameter) {
         {"arc", a.get(), kPi / 4, {1 + kRoot2, 1 + kRoot2, 0}, {-kRoot2, kRoot2, 0}, kPi / 2},
         // Normal -Z: the object system's x axis is world -x.
         {"arc seen from below", flipped.get(), kPi / 2, {-1, 3, 0}, {2, 0, 0}, kPi},
+        // A normal within 1/64 of z: the object system's x axis comes from world y x normal.
+        {"circle with a nearly vertical normal",
+         steep.get(),
+         0,
+         {1.9999000074993754, 0, -0.019999000074993754},
+         {0, 2, 0},
+         0},
         {"polyline straight", bulged.get(), 0.25, {2.5, 0, 0}, {10, 0, 0}, 2.5},
         {"polyline arc", bulged.get(), 1.5, {12, 2, 0}, {0, 2 * kPi, 0}, 10 + kPi},
         {"polyline end", bulged.get(), 2, {10, 4, 0}, {-2 * kPi, 0, 0}, 10 + 2 * kPi},
@@ -365,7 +373,7 @@ TEST_F(CurveTest, ClosestPointBoundedAndExtended) {
         {"arc", arc({0, 0, 0}, 5, 0, 90), {10, -1, 0}, {5, 0, 0}, {10 * h, -h, 0}},
         {"circle", circle({1, 1, 0}, 2), {1, 5, 0}, {1, 3, 0}, {1, 3, 0}},
         {"polyline arc", corner, {12.5, 2, 0}, {12, 2, 0}, {12, 2, 0}},
-        {"polyline before its start", corner, {-3, 1, 0}, {0, 0, 0}, {-3, 0, 0}},
+        {"polyline before its start", corner, {-100, 1, 0}, {0, 0, 0}, {-100, 0, 0}},
         // The half circle extended around its circle reaches the point itself.
         {"polyline arc extended", corner, {8, 2, 0}, {8, 0, 0}, {8, 2, 0}},
         {"ellipse", ellipse({0, 0, 0}, {4, 0, 0}, 0.5), {0, 5, 0}, {0, 2, 0}, {0, 2, 0}},
@@ -534,6 +542,10 @@ TEST_F(CurveTest, BulgedPolylineOffsetBothWays) {
          pline({{0, 0, 0}, {10, 0, 0}, {0, 0, 0}}),
          1,
          {{0, 1, 0}, {10, 1, -1}, {10, -1, 0}, {0, -1, 0}}},
+        {"turning back the other way",
+         pline({{10, 0, 0}, {0, 0, 0}, {10, 0, 0}}),
+         1,
+         {{10, -1, 0}, {0, -1, -1}, {0, 1, 0}, {10, 1, 0}}},
         {"a step: its short segment trimmed and kept",
          pline({{0, 0, 0}, {10, 0, 0}, {10, 1, 0}, {20, 1, 0}}),
          -2,
@@ -584,7 +596,7 @@ TEST_F(CurveTest, EllipseOffsetIsASplineAtTheDistance) {
             auto p = pointAtDist(db, *out[0], len * i / 50);
             ASSERT_TRUE(p);
             auto c = curveClosestPoint(db, *el, *p, false);
-            EXPECT_NEAR(dist(*p, *c), std::fabs(d), 1e-4);
+            EXPECT_NEAR(dist(*p, *c), std::fabs(d), 1e-5);
             EXPECT_EQ(dist(*p, Vec3{1, 1, 0}) > dist(*c, Vec3{1, 1, 0}), d > 0);
         }
     }
