@@ -4,6 +4,9 @@
 
 #include "core/host.h"
 #include "core/menu_commands.h"
+#include "islands/basket_curve.h"
+#include "islands/island_command.h"
+#include "markings/line_command.h"
 
 namespace wendu {
 
@@ -15,13 +18,13 @@ constexpr std::array<CommandRow, 53> kRows{{
     {"OWendu", "OWendu", nullptr, "OWendu"},
     {"WenduMan", "WenduMan", &OpenManual, nullptr},
     {"W_Menu", "W_Menu", &ToggleMenu, nullptr},
-    {"W_Koszowa", "W_Koszowa", nullptr, nullptr},
+    {"W_Koszowa", "W_Koszowa", &BasketCurveCommand, nullptr},
     {"W_Kilometraz", "W_Kilometraz", nullptr, nullptr},
     {"W_Likwidacja", "W_Likwidacja", nullptr, nullptr},
-    {"W_Wyspy", "W_Wyspy", nullptr, nullptr},
+    {"W_Wyspy", "W_Wyspy", &W_Wyspy, nullptr},
     {"W_Swiatla", "W_Swiatla", nullptr, nullptr},
     {"W_Strzalki", "W_Strzalki", nullptr, nullptr},
-    {"W_Linie", "W_Linie", nullptr, nullptr},
+    {"W_Linie", "W_Linie", &W_Linie, nullptr},
     {"W_InfoTab", "W_InfoTab", nullptr, nullptr},
     {"E4", "E4", nullptr, nullptr},
     {"E5", "E5", nullptr, nullptr},

@@ -8,6 +8,7 @@
 #include "core/install_paths.h"
 #include "core/menu_commands.h"
 #include "core/startup_hooks.h"
+#include "signs/settings_command.h"
 
 namespace wendu {
 
@@ -42,6 +43,10 @@ void InitialisePlugin(void* application) {
     registerRows(0, kRowsBeforeMacroProject);
     LoadMacroProject(installFolder);
     registerRows(kRowsBeforeMacroProject, CommandTable().size());
+    // Our own command, after the table: it writes the drawing settings record.
+    if (currentHost().hasCommandStack())
+        currentHost().addCommand(kCommandGroup, kSettingsCommandName, kSettingsCommandName,
+                                 kCommandFlags, &SettingsCommand);
     EnsureRoadTextStyle();
     CreateDialogMemory();
 }

@@ -1,8 +1,11 @@
-// The start-up steps of the drawing services and of the dialog memory. Their owners fill these
-// in; until then they do nothing, so start-up and unload run in full.
+// The start-up steps of the drawing services (the road text style) and of the dialog memory,
+// called by the entry point in the order of start-up and unload.
 #include "core/startup_hooks.h"
 
+#include <memory>
+
 #include "drawing/drawing_services.h"
+#include "signs/dialog_memory.h"
 
 namespace wendu {
 
@@ -10,8 +13,12 @@ void EnsureRoadTextStyle() {
     EnsureTextStyle("Drogowy");
 }
 
-void CreateDialogMemory() {}
+void CreateDialogMemory() {
+    ReplaceDialogMemory(std::make_unique<DialogMemory>(BuildDialogMemory()));
+}
 
-void DestroyDialogMemory() {}
+void DestroyDialogMemory() {
+    ReplaceDialogMemory(nullptr);
+}
 
 }  // namespace wendu

@@ -11,6 +11,7 @@
 
 #include "core/install_paths.h"
 #include "resources/string_table.h"
+#include "signs/drawing_settings.h"
 
 namespace wendu {
 
@@ -283,9 +284,8 @@ void BlockDefinitionRef::MakeGrey() {
 // ---- description block -------------------------------------------------------------------------
 
 std::string HorizontalDescriptionBlockName() {
-    // The default of the drawing settings (position 13). Once the settings record is read from
-    // the drawing, its value is used here instead.
-    return LoadText(64121);
+    // Read afresh: a changed settings record takes effect at the next drawing step.
+    return ReadDrawingSettings().horizontalDescriptionBlock;
 }
 
 ObjectId EnsureDescriptionBlock() {

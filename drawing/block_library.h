@@ -61,8 +61,8 @@ class BlockDefinitionRef {
     ObjectId definition_ = 0;
 };
 
-// The name of the horizontal description block. For now the default text of the drawing
-// settings; the drawing settings record takes this over when it is read from the drawing.
+// The name of the horizontal description block, from the drawing settings of the current
+// drawing (its default text when the drawing has no settings record).
 std::string HorizontalDescriptionBlockName();
 
 // The horizontal description block: found in the drawing, or imported from the description

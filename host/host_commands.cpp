@@ -104,19 +104,22 @@ void HeadlessHost::commandArc() {
     auto c = askPoint("\nSpecify end point of arc: ", nullptr);
     if (!c) return;
     Vec3 p1 = ucsToWcs(*a), p2 = ucsToWcs(*b), p3 = ucsToWcs(*c);
-    double d = 2 * (p1.x * (p2.y - p3.y) + p2.x * (p3.y - p1.y) + p3.x * (p1.y - p2.y));
-    if (std::fabs(d) < 1e-12) {
+    // The centre is found relative to the first point, so that far-off coordinates (grid
+    // coordinates of millions of metres) lose no precision.
+    double bx = p2.x - p1.x, by = p2.y - p1.y, cx = p3.x - p1.x, cy = p3.y - p1.y;
+    double d = 2 * (bx * cy - by * cx);
+    if (std::fabs(d) < 1e-12 * (bx * bx + by * by + cx * cx + cy * cy)) {
         out_ << "\nThe three points lie on a line: no arc.";
         return;
     }
-    auto sq = [](const Vec3& p) { return p.x * p.x + p.y * p.y; };
-    double ux = (sq(p1) * (p2.y - p3.y) + sq(p2) * (p3.y - p1.y) + sq(p3) * (p1.y - p2.y)) / d;
-    double uy = (sq(p1) * (p3.x - p2.x) + sq(p2) * (p1.x - p3.x) + sq(p3) * (p2.x - p1.x)) / d;
+    double b2 = bx * bx + by * by, c2 = cx * cx + cy * cy;
+    double ox = (cy * b2 - by * c2) / d, oy = (bx * c2 - cx * b2) / d;
+    double ux = p1.x + ox, uy = p1.y + oy;
     auto arc = std::make_unique<Arc>();
     arc->center = {ux, uy, p1.z};
-    arc->radius = std::hypot(p1.x - ux, p1.y - uy);
-    double s = std::atan2(p1.y - uy, p1.x - ux) * 180 / kPi;
-    double e = std::atan2(p3.y - uy, p3.x - ux) * 180 / kPi;
+    arc->radius = std::hypot(ox, oy);
+    double s = std::atan2(-oy, -ox) * 180 / kPi;
+    double e = std::atan2(cy - oy, cx - ox) * 180 / kPi;
     // Counter-clockwise through the second point, or the other way round.
     bool ccw = d > 0;
     if (!ccw) std::swap(s, e);

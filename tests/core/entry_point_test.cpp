@@ -67,6 +67,8 @@ const std::vector<std::pair<std::string, std::string>> kExpectedCommands = {
     {"Klotoida", "Klotoida"},
     {"BonLine", "BonLine"},
     {"Ustawienia", "Ustawienia"},
+    // Our own command after the table: it writes the drawing settings record.
+    {"W_Ustawienia", "W_Ustawienia"},
 };
 
 class EntryPoint : public FakeHostTest {
@@ -174,7 +176,10 @@ TEST_F(EntryPoint, MacroRowsRunTheirMacroByLocalAndGlobalName) {
 
 TEST_F(EntryPoint, CommandsNotBuiltYetSayItAndDoNothingElse) {
     zcrxEntryPoint(kInitialiseMessage, &application);
-    for (const char* name : {"W_Koszowa", "W_Linie", "E17a", "W_Wspolrzedne", "Znaki"}) {
+    // The rows whose Parts are not built yet: neither a handler nor a macro.
+    for (const CommandRow& row : CommandTable()) {
+        if (row.handler || row.macro) continue;
+        const char* name = row.localName;
         fake.printed.clear();
         fake.sentArguments.clear();
         ASSERT_TRUE(fake.run(name)) << name;

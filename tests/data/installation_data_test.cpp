@@ -1,0 +1,280 @@
+// The shipped installation folder: the marking line types, the description labels and the
+// sign mountings, read as the plug-in reads them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/database.h"
+#include "host/dxf_reader.h"
+#include "host/lin_file.h"
+
+namespace wendu {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kData = fs::path(WENDU_SOURCE_DIR) / "data";
+
+std::string readText(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+host::LinParseResult lineTypes() {
+    return host::parseLinFile(readText(kData / "Wendu.lin"));
+}
+
+// The definition spelt exactly so (the plug-in asks for the catalogue's spelling).
+const host::LinDefinition* definition(const host::LinParseResult& lin, const std::string& name) {
+    for (const auto& d : lin.definitions)
+        if (d.name == name) return &d;
+    return nullptr;
+}
+
+// Dash length over pattern length; 1 for "Continuous".
+std::optional<double> paintedFraction(const host::LinParseResult& lin, const std::string& name) {
+    if (name == "Continuous") return 1.0;
+    const auto* d = definition(lin, name);
+    if (!d) return std::nullopt;
+    double painted = 0, total = 0;
+    for (const auto& e : d->elements) {
+        if (e.isText || e.isShape) continue;
+        painted += std::max(e.length, 0.0);
+        total += std::fabs(e.length);
+    }
+    if (total <= 0) return std::nullopt;
+    return painted / total;
+}
+
+// The line-marking catalogue: code, painted area per metre, first line type and width, second
+// line type and width.
+struct Marking {
+    const char* code;
+    double area;
+    const char* first;
+    double firstWidth;
+    const char* second;
+    double secondWidth;
+};
+const Marking kCatalogue[] = {
+    {"P-1A", 0.04, "P-1A", 0.12, "Continuous", 0},
+    {"P-1B", 0.04, "P-1B", 0.12, "Continuous", 0},
+    {"P-1C", 0.12, "P-1C", 0.24, "Continuous", 0},
+    {"P-1D", 0.06, "P-1D", 0.12, "Continuous", 0},
+    {"P-1E", 0.12, "P-1E", 0.24, "Continuous", 0},
+    {"P-2A", 0.12, "Continuous", 0.12, "Continuous", 0},
+    {"P-2B", 0.24, "Continuous", 0.24, "Continuous", 0},
+    {"P-3A", 0.2, "Continuous", 0.12, "P-6", 0.12},
+    {"P-3B", 0.18, "Continuous", 0.12, "P-1D", 0.12},
+    {"P-4", 0.24, "Continuous", 0.12, "Continuous", 0.12},
+    {"P-5", 0.32, "P-6", 0.12, "P-6", 0.12},
+    {"P-6", 0.08, "P-6", 0.12, "Continuous", 0},
+    {"P-6a", 0.14, "P-6a", 0.12, "Continuous", 0},
+    {"P-7A", 0.12, "P-7A", 0.24, "Continuous", 0},
+    {"P-7B", 0.24, "P-7B", 0.24, "Continuous", 0},
+    {"P-7C", 0.06, "P-7C", 0.12, "Continuous", 0},
+    {"P-7D", 0.12, "P-7D", 0.12, "Continuous", 0},
+    {"P-12", 0.12, "P-12", 0.5, "Continuous", 0},
+    {"P-13", 0.2625, "P-13", 0, "Continuous", 0},
+    {"P-14", 0.375, "P-14", 0.5, "Continuous", 0},
+    {"P-19", 0.12, "P-19", 0.24, "Continuous", 0},
+    {"P-25", 0.232, "P-25", 0, "Continuous", 0},
+};
+
+TEST(LineTypeFile, ParsesCleanlyAndDefinesEveryLineTypeTheMarkingsAskFor) {
+    auto lin = lineTypes();
+    EXPECT_TRUE(lin.errors.empty()) << lin.errors.front();
+    std::set<std::string> wanted = {"P-13_", "P-25_"};
+    for (const auto& m : kCatalogue)
+        for (const char* name : {m.first, m.second})
+            if (std::string(name) != "Continuous") wanted.insert(name);
+    for (const auto& name : wanted) EXPECT_NE(definition(lin, name), nullptr) << name;
+    std::set<std::string> names;
+    for (const auto& d : lin.definitions) EXPECT_TRUE(names.insert(d.name).second) << d.name;
+}
+
+TEST(LineTypeFile, EachLinePaintsItsWidthTimesItsPaintedFractionPerMetre) {
+    auto lin = lineTypes();
+    // Rows the rule cannot hold for, whatever the patterns: P-13 and P-25 are marks, not a
+    // painted width; P-5's 0.32 is twice what its two P-6 lines paint; P-6a's 0.14 is more
+    // than a 0.12 line painted without gaps; P-12's 0.12 is not its continuous 0.5 line.
+    const std::set<std::string> notByWidth = {"P-13", "P-25", "P-5", "P-6a", "P-12"};
+    for (const auto& m : kCatalogue) {
+        if (notByWidth.count(m.code)) continue;
+        auto first = paintedFraction(lin, m.first);
+        auto second = paintedFraction(lin, m.second);
+        ASSERT_TRUE(first && second) << m.code;
+        double painted = m.firstWidth * *first + (m.secondWidth > 0 ? m.secondWidth * *second : 0);
+        EXPECT_NEAR(painted, m.area, 1e-9) << m.code;
+    }
+    // Of those, the stop line is continuous and the warning lead has dashes longer than gaps.
+    EXPECT_EQ(paintedFraction(lin, "P-12"), 1.0);
+    auto lead = paintedFraction(lin, "P-6a");
+    ASSERT_TRUE(lead);
+    EXPECT_GT(*lead, 0.5);
+    EXPECT_LT(*lead, 1.0);
+}
+
+TEST(LineTypeFile, MarksLieOnTheRightAndTheUnderscoreTypesMirrorThemToTheLeft) {
+    auto lin = lineTypes();
+    auto patternLength = [](const host::LinDefinition& d) {
+        double length = 0;
+        for (const auto& e : d.elements) length += std::fabs(e.length);
+        return length;
+    };
+    auto textOf = [](const host::LinDefinition& d) {
+        std::vector<host::LinElement> texts;
+        for (const auto& e : d.elements)
+            if (e.isText) texts.push_back(e);
+        return texts;
+    };
+    for (std::string code : {"P-13", "P-25"}) {
+        const auto* right = definition(lin, code);
+        const auto* left = definition(lin, code + "_");
+        ASSERT_TRUE(right && left) << code;
+        // The line itself is not painted: only dots and gaps besides the mark.
+        for (const auto* d : {right, left})
+            for (const auto& e : d->elements) EXPECT_LE(e.length, 0) << d->name;
+        auto r = textOf(*right), l = textOf(*left);
+        ASSERT_EQ(r.size(), 1u) << code;
+        ASSERT_EQ(l.size(), 1u) << code;
+        EXPECT_EQ(r[0].style, "Drogowy");
+        EXPECT_GT(r[0].scale, 0.5) << code;
+        EXPECT_EQ(r[0].rotation, 0) << code;
+        EXPECT_LT(r[0].y, 0) << code;  // below the line: right of the drawing direction
+        // Turned half a turn about the line point: the same triangle on the other side.
+        EXPECT_EQ(l[0].text, r[0].text);
+        EXPECT_EQ(l[0].style, r[0].style);
+        EXPECT_EQ(l[0].scale, r[0].scale);
+        EXPECT_EQ(l[0].rotation, 180) << code;
+        EXPECT_EQ(l[0].x, -r[0].x) << code;
+        EXPECT_EQ(l[0].y, -r[0].y) << code;
+        EXPECT_EQ(patternLength(*left), patternLength(*right)) << code;
+    }
+}
+
+// ---- drawings ------------------------------------------------------------------------------
+
+struct Box {
+    double minX = std::numeric_limits<double>::max(), minY = minX;
+    double maxX = std::numeric_limits<double>::lowest(), maxY = maxX;
+    void add(double x, double y) {
+        minX = std::min(minX, x), maxX = std::max(maxX, x);
+        minY = std::min(minY, y), maxY = std::max(maxY, y);
+    }
+    bool contains(double x, double y) const {
+        return x >= minX && x <= maxX && y >= minY && y <= maxY;
+    }
+};
+
+// Reads a drawing as the block library does; the reader must not have had to repair it.
+void readClean(const fs::path& file, host::Database& db) {
+    auto result = host::readDxfFile(file.string(), db);
+    ASSERT_TRUE(result.ok) << file << ": " << result.error;
+    EXPECT_TRUE(result.repairs.empty()) << file << ": " << result.repairs.front();
+}
+
+std::vector<const Entity*> modelSpace(const host::Database& db) {
+    std::vector<const Entity*> out;
+    for (Handle h : db.getAs<BlockRecord>(db.modelSpace())->entities)
+        if (auto* e = db.getAs<Entity>(h)) out.push_back(e);
+    return out;
+}
+
+// The box of the lines, circles and polylines.
+Box outline(const std::vector<const Entity*>& entities) {
+    Box box;
+    for (const Entity* e : entities) {
+        if (auto* l = dynamic_cast<const Line*>(e)) {
+            box.add(l->start.x, l->start.y);
+            box.add(l->end.x, l->end.y);
+        } else if (auto* c = dynamic_cast<const Circle*>(e)) {
+            box.add(c->center.x - c->radius, c->center.y - c->radius);
+            box.add(c->center.x + c->radius, c->center.y + c->radius);
+        } else if (auto* p = dynamic_cast<const LwPolyline*>(e)) {
+            for (const auto& v : p->vertices) box.add(v.x, v.y);
+        }
+    }
+    return box;
+}
+
+TEST(DescriptionBlocks, EachLabelHoldsTheTagsItsUsersFillInRowsInsideItsFrame) {
+    const struct {
+        const char* block;
+        std::vector<std::string> tags;
+    } labels[] = {
+        {"P_Description_Vertical", {"Symbol", "State", "Size", "Irradiation", "Additional"}},
+        {"P_Description_Horizontal",
+         {"Additional", "Symbol", "Length", "Area", "State", "Area_of_rm"}},
+        {"P_Description_Light",
+         {"Sygnalizator", "State", "Sygnalization_group", "Attended_group", "Light_type",
+          "Lens_diameter", "Light_source"}},
+    };
+    for (const auto& label : labels) {
+        SCOPED_TRACE(label.block);
+        host::Database db;
+        readClean(kData / "Templates" / "Description" / (std::string(label.block) + ".dxf"), db);
+        auto entities = modelSpace(db);
+        Box frame = outline(entities);
+        ASSERT_LT(frame.minX, frame.maxX);
+        // Inserted by the middle of its left side.
+        EXPECT_NEAR(frame.minX, 0, 1e-9);
+        EXPECT_NEAR(frame.minY, -frame.maxY, 1e-9);
+        std::vector<std::string> tags;
+        std::set<double> rows;
+        for (const Entity* e : entities) {
+            auto* a = dynamic_cast<const AttDef*>(e);
+            if (!a) continue;
+            tags.push_back(a->tag);
+            EXPECT_EQ(a->flags & 3, 0) << a->tag;  // neither invisible nor constant
+            EXPECT_GT(a->height, 0) << a->tag;
+            EXPECT_TRUE(frame.contains(a->position.x, a->position.y)) << a->tag;
+            EXPECT_TRUE(frame.contains(a->position.x, a->position.y + a->height)) << a->tag;
+            EXPECT_TRUE(rows.insert(a->position.y).second) << a->tag << " shares a row";
+        }
+        std::sort(tags.begin(), tags.end());
+        auto expected = label.tags;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(tags, expected);
+    }
+}
+
+TEST(Mountings, ThePostAndTheOthersArePlanViewsInMillimetresAroundTheirInsertionPoint) {
+    fs::path folder = kData / "Templates" / "Mounting";
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().extension() == ".dxf") files.push_back(entry.path());
+    EXPECT_GE(files.size(), 3u);
+    EXPECT_TRUE(fs::exists(folder / "Słupek.dxf"));
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.filename().string());
+        host::Database db;
+        readClean(file, db);
+        Box box = outline(modelSpace(db));
+        ASSERT_LT(box.minX, box.maxX);
+        // Posts and brackets: centimetres to a metre or so, never drawn in metres.
+        double size = std::max(box.maxX - box.minX, box.maxY - box.minY);
+        EXPECT_GT(size, 50);
+        EXPECT_LT(size, 1500);
+        EXPECT_TRUE(box.contains(0, 0));
+    }
+    host::Database post;
+    readClean(folder / "Słupek.dxf", post);
+    Box box = outline(modelSpace(post));
+    EXPECT_NEAR(box.minX, -box.maxX, 1e-9);  // the post's axis is the insertion point
+    EXPECT_NEAR(box.minY, -box.maxY, 1e-9);
+}
+
+}  // namespace
+}  // namespace wendu
