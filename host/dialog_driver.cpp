@@ -170,7 +170,10 @@ int HeadlessHost::runDialog(Dialog& dialog) {
                 reject("\"" + shownName(*c) + "\" is not a button");
                 continue;
             }
+            int restoredBefore = restored_;
             dialog.onButton(c->id);
+            // A button that hid the dialog for picks has shown it again already.
+            if (restored_ != restoredBefore) continue;
         } else {
             Control before = *c;
             std::string why = applyValue(*c, parsed.value->value);
@@ -193,6 +196,7 @@ void HeadlessHost::hideDialog(Dialog& dialog) {
 }
 
 void HeadlessHost::restoreDialog(Dialog& dialog) {
+    ++restored_;
     if (!dialog.ended() && !failed_ && !ended_) printDialog(dialog);
 }
 

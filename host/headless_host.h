@@ -191,6 +191,7 @@ class HeadlessHost : public Host {
     std::set<std::string> menuGroups_;
     std::vector<std::string> macroProjects_;
     std::vector<Dialog*> dialogs_;
+    int restored_ = 0;  // dialogs shown again after picks
     std::map<SideDrawing, std::unique_ptr<Database>> sideDrawings_;
     SideDrawing nextSide_ = 1;
     Vec3 lastPoint_;       // world coordinates

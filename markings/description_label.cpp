@@ -1,6 +1,6 @@
 #include "markings/description_label.h"
 
-#include <cmath>
+#include <optional>
 
 #include "drawing/block_library.h"
 

@@ -19,7 +19,7 @@ struct Row {
     int icon;
 };
 
-constexpr char kC[] = "Continuous";
+constexpr const char* kC = kContinuousLinetype;  // short, for the table below
 
 constexpr std::array<Row, 22> kRows{{
     {"P-1A", 64075, 0.04, "P-1A", kC, 0.12, 0, 64025},

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -130,6 +131,27 @@ Road roadOf(RoadKind kind) {
             return {{{0, 0}, {10, 0}, 0}, {{10, 0}, {10, 10}, 1}, {{10, 10}, {0, 10}, 0}};
     }
     return {};
+}
+
+// Where the scripts pick a road and two points well inside it, in the road's direction.
+struct Picks {
+    const char* road;
+    const char* first;
+    const char* second;
+};
+
+Picks picksOn(RoadKind kind) {
+    switch (kind) {
+        case RoadKind::Arc:
+            return {"7.0711,7.0711", "10,0", "0,10"};
+        case RoadKind::BulgedPolyline:
+            return {"5,0", "5,0", "5,10"};
+        case RoadKind::ReversedLine:
+            return {"5,0", "9,0", "1,0"};
+        case RoadKind::Line:
+            break;
+    }
+    return {"5,0", "1,0", "9,0"};
 }
 
 void drawRoad(RoadKind kind) {
@@ -482,90 +504,32 @@ TEST_F(LineMarkings, DoubleMarkingsAreTwoLinesEitherSideInThePiecesPlace) {
         const char* name;
         const char* code;
         RoadKind road;
-        const char* pick;
-        const char* first;
-        const char* second;
+        bool reverse;              // picks against the road's direction
         const char* side;          // the dashed side, for P-3A and P-3B
-        Point2 sidePoint;          // the same point, for the check
         const char* leftLinetype;  // of the line 0.24 to the left of the road's direction
         const char* rightLinetype;
     } cases[] = {
-        {"P-4", "P-4", RoadKind::Line, "5,0", "1,0", "9,0", "", {}, "Continuous", "Continuous"},
-        {"P-5", "P-5", RoadKind::Line, "5,0", "1,0", "9,0", "", {}, "P-6", "P-6"},
-        {"P-5 along an arc",
-         "P-5",
-         RoadKind::Arc,
-         "7.0711,7.0711",
-         "10,0",
-         "0,10",
-         "",
-         {},
-         "P-6",
-         "P-6"},
-        {"P-4 along a bulge",
-         "P-4",
-         RoadKind::BulgedPolyline,
-         "5,0",
-         "5,0",
-         "5,10",
-         "",
-         {},
-         "Continuous",
+        {"P-4", "P-4", RoadKind::Line, false, "", "Continuous", "Continuous"},
+        {"P-5", "P-5", RoadKind::Line, true, "", "P-6", "P-6"},
+        {"P-5 along an arc", "P-5", RoadKind::Arc, false, "", "P-6", "P-6"},
+        {"P-4 along a bulge", "P-4", RoadKind::BulgedPolyline, false, "", "Continuous",
          "Continuous"},
-        {"P-3A dashed left",
-         "P-3A",
-         RoadKind::Line,
-         "5,0",
-         "1,0",
-         "9,0",
-         "5,0.1",
-         {5, 0.1},
-         "P-6",
+        {"P-3A dashed left", "P-3A", RoadKind::Line, false, "5,0.1", "P-6", "Continuous"},
+        {"P-3A dashed right", "P-3A", RoadKind::Line, true, "5,-0.1", "Continuous", "P-6"},
+        {"P-3A left of a reversed line", "P-3A", RoadKind::ReversedLine, false, "5,-0.4", "P-6",
          "Continuous"},
-        {"P-3A dashed right",
-         "P-3A",
-         RoadKind::Line,
-         "5,0",
-         "9,0",
-         "1,0",
-         "5,-0.1",
-         {5, -0.1},
-         "Continuous",
-         "P-6"},
-        {"P-3A dashed left of a reversed line",
-         "P-3A",
-         RoadKind::ReversedLine,
-         "5,0",
-         "1,0",
-         "9,0",
-         "5,-0.4",
-         {5, -0.4},
-         "P-6",
-         "Continuous"},
-        {"P-3B dashed outside the arc",
-         "P-3B",
-         RoadKind::Arc,
-         "7.0711,7.0711",
-         "10,0",
-         "0,10",
-         "8,8",
-         {8, 8},
-         "Continuous",
-         "P-1D"},
-        {"P-3A side question cancelled: the origin",
-         "P-3A",
-         RoadKind::Line,
-         "5,0",
-         "1,0",
-         "9,0",
-         "*cancel*",
-         {0, 0},
-         "P-6",
-         "Continuous"},
+        {"P-3B outside the arc", "P-3B", RoadKind::Arc, false, "8,8", "Continuous", "P-1D"},
+        // A cancelled question counts as the origin, here as near to one line as to the other.
+        {"P-3A side cancelled", "P-3A", RoadKind::Line, false, "*cancel*", "P-6", "Continuous"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        draw({.code = c.code, .first = c.first, .second = c.second, .side = c.side, .pick = c.pick},
+        const Picks picks = picksOn(c.road);
+        draw({.code = c.code,
+              .first = c.reverse ? picks.second : picks.first,
+              .second = c.reverse ? picks.first : picks.second,
+              .side = c.side,
+              .pick = picks.road},
              c.road);
         const Saved s = saved();
         const auto lines = s.markings();
@@ -588,10 +552,12 @@ TEST_F(LineMarkings, DoubleMarkingsAreTwoLinesEitherSideInThePiecesPlace) {
         EXPECT_EQ(lines[1]->linetype, c.rightLinetype);
         if (*c.side) {
             // The dashed line is the one nearer the side point.
+            Point2 side;
+            std::sscanf(c.side, "%lf,%lf", &side.x, &side.y);
             const LwPolyline* dashed = lines[0]->linetype != "Continuous" ? lines[0] : lines[1];
             const LwPolyline* other = dashed == lines[0] ? lines[1] : lines[0];
-            EXPECT_LE(distanceToRoad(c.sidePoint, segmentsOf(*dashed)),
-                      distanceToRoad(c.sidePoint, segmentsOf(*other)));
+            EXPECT_LE(distanceToRoad(side, segmentsOf(*dashed)),
+                      distanceToRoad(side, segmentsOf(*other)));
         }
         EXPECT_EQ(s.model().size(), 5u) << "road, two lines, leader, description";
     }
@@ -604,30 +570,29 @@ TEST_F(LineMarkings, LimitedSideChoosesTheMirroredLinetypeOnTheLeft) {
     struct Case {
         const char* code;
         RoadKind road;
-        const char* pick;
         const char* side;
         const char* linetype;
     } cases[] = {
-        {"P-13", RoadKind::Line, "5,0", "5,0.2", "P-13_"},
-        {"P-13", RoadKind::Line, "5,0", "5,-0.2", "P-13"},
-        {"P-13", RoadKind::Line, "5,0", "5,3", "P-13_"},
-        {"P-13", RoadKind::Line, "5,0", "5,-3", "P-13"},
-        {"P-13", RoadKind::ReversedLine, "5,0", "5,0.2", "P-13"},
-        {"P-13", RoadKind::ReversedLine, "5,0", "5,-0.2", "P-13_"},
-        {"P-25", RoadKind::Line, "5,0", "3,0.05", "P-25_"},
-        {"P-25", RoadKind::Line, "5,0", "3,-0.05", "P-25"},
-        {"P-25", RoadKind::Arc, "7.0711,7.0711", "7,7", "P-25_"},     // inside: left of ccw
-        {"P-25", RoadKind::Arc, "7.0711,7.0711", "7.2,7.2", "P-25"},  // outside
-        {"P-13", RoadKind::Line, "5,0", "*cancel*", "P-13"},          // the origin: on the line
+        {"P-13", RoadKind::Line, "5,0.2", "P-13_"},
+        {"P-13", RoadKind::Line, "5,-0.2", "P-13"},
+        {"P-13", RoadKind::Line, "5,3", "P-13_"},
+        {"P-13", RoadKind::Line, "5,-3", "P-13"},
+        {"P-13", RoadKind::ReversedLine, "5,0.2", "P-13"},
+        {"P-13", RoadKind::ReversedLine, "5,-0.2", "P-13_"},
+        {"P-25", RoadKind::Line, "3,0.05", "P-25_"},
+        {"P-25", RoadKind::Line, "3,-0.05", "P-25"},
+        {"P-25", RoadKind::Arc, "7,7", "P-25_"},       // inside: left of the anticlockwise arc
+        {"P-25", RoadKind::Arc, "7.2,7.2", "P-25"},    // outside
+        {"P-13", RoadKind::Line, "*cancel*", "P-13"},  // the origin: on the line
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.code) + " side " + c.side);
-        const bool arc = c.road == RoadKind::Arc;
+        const Picks picks = picksOn(c.road);
         draw({.code = c.code,
-              .first = arc ? "10,0" : "1,0",
-              .second = arc ? "0,10" : "9,0",
+              .first = picks.first,
+              .second = picks.second,
               .side = c.side,
-              .pick = c.pick},
+              .pick = picks.road},
              c.road);
         const Saved s = saved();
         ASSERT_EQ(s.markings().size(), 1u) << out.str();
