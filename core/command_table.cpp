@@ -6,6 +6,7 @@
 #include "core/menu_commands.h"
 #include "islands/basket_curve.h"
 #include "islands/island_command.h"
+#include "markings/arrow_command.h"
 #include "markings/line_command.h"
 
 namespace wendu {
@@ -23,7 +24,7 @@ constexpr std::array<CommandRow, 53> kRows{{
     {"W_Likwidacja", "W_Likwidacja", nullptr, nullptr},
     {"W_Wyspy", "W_Wyspy", &W_Wyspy, nullptr},
     {"W_Swiatla", "W_Swiatla", nullptr, nullptr},
-    {"W_Strzalki", "W_Strzalki", nullptr, nullptr},
+    {"W_Strzalki", "W_Strzalki", &W_Strzalki, nullptr},
     {"W_Linie", "W_Linie", &W_Linie, nullptr},
     {"W_InfoTab", "W_InfoTab", nullptr, nullptr},
     {"E4", "E4", nullptr, nullptr},

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "host/drawing_copy.h"
+#include "host/drawing_preview.h"
 #include "host/dxf_reader.h"
 #include "host/hatch_boundary.h"
 #include "host/headless_host.h"

@@ -104,6 +104,7 @@ class HeadlessHost : public Host {
                                  ObjectId& block) override;
     std::vector<const Entity*> sideModelSpace(SideDrawing side) override;
     void freeSideDrawing(SideDrawing side) override;
+    bool drawingPreview(const std::string& path, Bitmap& out) override;
 
     // Curve queries: host/headless_curves.cpp, over host/curve_geometry.h.
     bool isCurve(const Entity& e) override;

@@ -1,0 +1,35 @@
+#include "host/drawing_preview.h"
+
+#include <gtest/gtest.h>
+
+namespace wendu::host {
+namespace {
+
+int blackPixels(const Host::Bitmap& b) {
+    int n = 0;
+    for (auto p : b.pixels) n += p == 0;
+    return n;
+}
+
+TEST(DrawingPreview, ModelSpaceFittedOnWhite) {
+    Database db = Database::makeNew();
+    Host::Bitmap picture;
+    EXPECT_FALSE(renderPreview(db, 64, picture)) << "an empty drawing has no preview";
+
+    // A wide rectangle far from the origin: its long side spans the picture, centred.
+    auto frame = std::make_unique<LwPolyline>();
+    frame->vertices = {{5e6, 7e6}, {5e6 + 100, 7e6}, {5e6 + 100, 7e6 + 20}, {5e6, 7e6 + 20}};
+    frame->closed = true;
+    db.appendToModelSpace(std::move(frame));
+    ASSERT_TRUE(renderPreview(db, 64, picture));
+    ASSERT_EQ(picture.pixels.size(), 64u * 64u);
+    auto at = [&](int x, int y) { return picture.pixels[static_cast<std::size_t>(y) * 64 + x]; };
+    EXPECT_EQ(at(2, 32), 0x000000u) << "the left side near the margin";
+    EXPECT_EQ(at(61, 32), 0x000000u) << "the right side near the margin";
+    EXPECT_EQ(at(32, 2), 0xFFFFFFu) << "above the rectangle stays white: aspect kept";
+    EXPECT_EQ(at(32, 32), 0xFFFFFFu) << "the inside is not filled";
+    EXPECT_GT(blackPixels(picture), 100);
+}
+
+}  // namespace
+}  // namespace wendu::host
