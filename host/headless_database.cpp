@@ -178,3 +178,13 @@ void HeadlessHost::freeSideDrawing(SideDrawing side) {
 }
 
 }  // namespace wendu::host
+
+namespace wendu::host {
+
+bool HeadlessHost::drawingPreview(const std::string& path, Bitmap& out) {
+    Database drawing;
+    if (!readDxfFile(localPath(path), drawing).ok) return false;
+    return renderPreview(drawing, 64, out);
+}
+
+}  // namespace wendu::host

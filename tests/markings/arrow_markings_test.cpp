@@ -273,12 +273,6 @@ const std::vector<ExpectedOutline> kOutlines = {
       {2.2287, 0.15}}},
 };
 
-const ExpectedOutline* outlineOf(const std::string& block) {
-    for (const ExpectedOutline& o : kOutlines)
-        if (block == o.block) return &o;
-    return nullptr;
-}
-
 // ---- the installation and the session ------------------------------------------------------
 
 fs::path freshFolder() {
@@ -694,7 +688,9 @@ TEST_F(ArrowMarkings, StateLayerAndGroupingFollowTheSettings) {
         }
         const auto groups = s.groups();
         ASSERT_EQ(groups.size(), c.grouped ? 1u : 0u);
-        if (c.grouped) EXPECT_EQ(groups[0]->entities.size(), c.grouped);
+        if (c.grouped) {
+            EXPECT_EQ(groups[0]->entities.size(), c.grouped);
+        }
     }
 }
 
