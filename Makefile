@@ -4,7 +4,7 @@ JOBS  ?= $(shell nproc)
 # Debian packages the build, the tests and the checks with independent readers need.
 PACKAGES = cmake g++ make libgtest-dev libedit-dev libbenchmark-dev python3-ezdxf librecad clang libclang-rt-14-dev
 
-.PHONY: deps build test demo fuzz bench clean format
+.PHONY: deps build test test-sanitize demo fuzz bench clean format
 
 deps:
 	@missing=""; for p in $(PACKAGES); do \
@@ -22,6 +22,12 @@ build: deps
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The whole test suite again, built with the address and undefined-behaviour sanitizers.
+test-sanitize: deps
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DWENDU_SANITIZE=ON -DWENDU_BENCH=OFF
+	cmake --build build-asan -j $(JOBS)
+	cd build-asan && UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
 # Every example script in examples/ runs against the bundled data; the first one's drawing
 # is the demo drawing.
@@ -51,4 +57,4 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD) build-fuzz out
+	rm -rf $(BUILD) build-asan build-fuzz out
