@@ -102,23 +102,23 @@ class Random {
     std::uint64_t state_;
 };
 
-struct LayerSpec {
+struct LayerDef {
     const char* name;
     int color;
 };
-constexpr LayerSpec kLayers[] = {{"ROAD_EDGE", 7},     {"ROAD_AXIS", 1},      {"KERB", 8},
+constexpr LayerDef kLayers[] = {{"ROAD_EDGE", 7},     {"ROAD_AXIS", 1},      {"KERB", 8},
                                  {"MARKING_LINES", 2}, {"MARKING_ARROWS", 2}, {"ISLANDS", 3},
                                  {"SIGNS", 5},         {"CHAINAGE_TEXT", 4},  {"UTILITIES", 6},
                                  {"SURVEY_POINTS", 9}};
 constexpr int kLayerCount = static_cast<int>(sizeof kLayers / sizeof kLayers[0]);
 
 constexpr const char* kBlockName = "SIGN_POST";
-struct AttributeSpec {
+struct AttributeDef {
     const char* tag;
     const char* prompt;
     double dx, dy;
 };
-constexpr AttributeSpec kAttributes[] = {{"SIGN_CODE", "Sign code", 0.5, 0.3},
+constexpr AttributeDef kAttributes[] = {{"SIGN_CODE", "Sign code", 0.5, 0.3},
                                          {"POST_ID", "Post number", 0.5, 0.0},
                                          {"CHAINAGE", "Chainage", 0.5, -0.3}};
 
@@ -156,10 +156,10 @@ void setCommon(Entity& e, Random& rnd, int layer) {
 }
 
 void addLayers(Database& db) {
-    for (const LayerSpec& spec : kLayers) {
+    for (const LayerDef& layerDef : kLayers) {
         auto layer = std::make_unique<Layer>();
-        layer->name = spec.name;
-        layer->color = spec.color;
+        layer->name = layerDef.name;
+        layer->color = layerDef.color;
         db.addRecord(TableId::Layer, std::move(layer));
     }
 }
@@ -176,12 +176,12 @@ void addSignBlock(Database& db) {
         line->end = i == 0 ? Vec3{0.25, 0, 0} : Vec3{0, 0.25, 0};
         db.appendEntity(block, std::move(line));
     }
-    for (const AttributeSpec& spec : kAttributes) {
+    for (const AttributeDef& attr : kAttributes) {
         auto def = std::make_unique<AttDef>();
-        def->tag = spec.tag;
-        def->prompt = spec.prompt;
+        def->tag = attr.tag;
+        def->prompt = attr.prompt;
         def->text = "-";
-        def->position = Vec3{spec.dx, spec.dy, 0};
+        def->position = Vec3{attr.dx, attr.dy, 0};
         def->height = 0.2;
         db.appendEntity(block, std::move(def));
     }
@@ -250,13 +250,13 @@ void addInsert(Database& db, Handle space, Random& rnd, int serial) {
         std::string("A-") + std::to_string(1 + rnd.below(40)) + (rnd.chance(0.3) ? "a" : ""),
         "P" + std::to_string(100000 + serial), chainage(rnd)};
     for (int i = 0; i < 3; ++i) {
-        const AttributeSpec& spec = kAttributes[i];
+        const AttributeDef& attr = kAttributes[i];
         auto a = std::make_unique<Attrib>();
         a->layer = layer;
-        a->tag = spec.tag;
+        a->tag = attr.tag;
         a->text = values[i];
-        a->position = Vec3{at.x + spec.dx * std::cos(rotation) - spec.dy * std::sin(rotation),
-                           at.y + spec.dx * std::sin(rotation) + spec.dy * std::cos(rotation), 0};
+        a->position = Vec3{at.x + attr.dx * std::cos(rotation) - attr.dy * std::sin(rotation),
+                           at.y + attr.dx * std::sin(rotation) + attr.dy * std::cos(rotation), 0};
         a->height = 0.2;
         a->rotation = rotation * 180 / kPi;
         db.appendAttrib(insert, std::move(a));
