@@ -2,7 +2,8 @@
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 # Debian packages the build, the tests and the checks with independent readers need.
-PACKAGES = cmake g++ make libgtest-dev libedit-dev libbenchmark-dev python3-ezdxf librecad clang libclang-rt-14-dev
+PACKAGES = cmake g++ make libgtest-dev libedit-dev libbenchmark-dev python3-ezdxf librecad clang libclang-rt-14-dev \
+  pkg-config libcairo2-dev libfontconfig-dev fonts-dejavu-core
 
 .PHONY: deps build test test-sanitize demo fuzz bench clean format
 
@@ -27,7 +28,7 @@ test: build
 test-sanitize: deps
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DWENDU_SANITIZE=ON -DWENDU_BENCH=OFF
 	cmake --build build-asan -j $(JOBS)
-	cd build-asan && UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+	cd build-asan && UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp ctest --output-on-failure -j $(JOBS)
 
 # Every example script in examples/ runs against the bundled data; the first one's drawing
 # is the demo drawing.
@@ -39,7 +40,8 @@ demo: build
 	  $(BUILD)/wendu run $$script --install-dir data --registry out/registry.ini --out out/$$name.dxf --echo; \
 	done
 	cp out/road_edges.dxf out/demo.dxf
-	@echo "demo drawing: out/demo.dxf"
+	$(BUILD)/wendu plot out/demo.dxf --out out/demo.png --size 1600x1200
+	@echo "demo drawing: out/demo.dxf, its picture: out/demo.png"
 
 bench: build
 	$(BUILD)/bench_dxf_io

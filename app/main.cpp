@@ -2,6 +2,8 @@
 // lists its commands, converts drawings.
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +18,7 @@
 #include "host/dxf_writer.h"
 #include "host/headless_host.h"
 #include "host/registry_file.h"
+#include "host/renderer.h"
 
 namespace {
 
@@ -31,6 +34,8 @@ int usage() {
         "  wendu shell [--drawing IN.dxf] [--out OUT.dxf] [options]        type commands\n"
         "  wendu commands                                                  list the commands\n"
         "  wendu convert IN.dxf OUT.dxf                                    load and save\n"
+        "  wendu plot DRAWING --out FILE.png|.svg|.pdf [--size WxH] [--window x1,y1,x2,y2]\n"
+        "                                                                  a picture\n"
         "options: --install-dir DIR  --registry FILE  --pickbox D  --echo\n");
     return kUnusable;
 }
@@ -38,6 +43,7 @@ int usage() {
 struct Arguments {
     std::vector<std::string> positional;
     std::string drawing, out;
+    std::string size, window;  // plot options as given
     HostOptions host;
     bool ok = true;
 };
@@ -80,6 +86,10 @@ Arguments parse(const std::vector<std::string>& args) {
             value(a.drawing);
         } else if (arg == "--out") {
             value(a.out);
+        } else if (arg == "--size") {
+            value(a.size);
+        } else if (arg == "--window") {
+            value(a.window);
         } else if (arg == "--install-dir") {
             value(a.host.installDir);
         } else if (arg == "--registry") {
@@ -176,6 +186,63 @@ int convert(const std::string& in, const std::string& out) {
     return kDone;
 }
 
+// Numbers separated by `separator`, all finite; empty when the text is not exactly that.
+std::vector<double> numbers(const std::string& text, char separator, std::size_t count) {
+    std::vector<double> out;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find(separator, start);
+        if (end == std::string::npos) end = text.size();
+        std::string part = text.substr(start, end - start);
+        char* stop = nullptr;
+        double d = std::strtod(part.c_str(), &stop);
+        if (part.empty() || *stop != '\0' || !std::isfinite(d)) return {};
+        out.push_back(d);
+        start = end + 1;
+    }
+    return out.size() == count ? out : std::vector<double>{};
+}
+
+int plot(const Arguments& a) {
+    if (a.positional.size() != 1 || a.out.empty()) return usage();
+    auto format = plotFormatOf(a.out);
+    if (!format) {
+        std::fprintf(stderr, "wendu: %s: unknown picture format (use .png, .svg or .pdf)\n",
+                     a.out.c_str());
+        return kUnusable;
+    }
+    RenderOptions options;
+    if (!a.size.empty()) {
+        auto wh = numbers(a.size, 'x', 2);
+        if (wh.empty() || wh[0] < 8 || wh[1] < 8 || wh[0] > 20000 || wh[1] > 20000) {
+            std::fprintf(stderr, "wendu: --size needs WxH, 8 to 20000 each (e.g. 1600x1200)\n");
+            return kUnusable;
+        }
+        options.width = static_cast<int>(wh[0]);
+        options.height = static_cast<int>(wh[1]);
+    }
+    if (!a.window.empty()) {
+        auto w = numbers(a.window, ',', 4);
+        if (w.empty() || w[0] == w[2] || w[1] == w[3]) {
+            std::fprintf(stderr, "wendu: --window needs x1,y1,x2,y2 of a non-empty window\n");
+            return kUnusable;
+        }
+        options.window = wendu::Extents{{std::min(w[0], w[2]), std::min(w[1], w[3]), 0},
+                                        {std::max(w[0], w[2]), std::max(w[1], w[3]), 0}};
+    }
+    Database db;
+    if (!loadDrawing(a.positional[0], db)) return kUnusable;
+    RenderResult r = renderToFile(db, a.out, *format, options);
+    if (!r.ok) {
+        std::fprintf(stderr, "wendu: %s: %s\n", a.positional[0].c_str(), r.error.c_str());
+        std::error_code ec;
+        std::filesystem::remove(a.out, ec);
+        return kUnusable;
+    }
+    std::printf("Plotted %s\n", a.out.c_str());
+    return kDone;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -207,6 +274,7 @@ int main(int argc, char** argv) {
         if (a.positional.size() != 2) return usage();
         return convert(a.positional[0], a.positional[1]);
     }
+    if (command == "plot") return plot(a);
     std::fprintf(stderr, "wendu: unknown command \"%s\"\n", command.c_str());
     return usage();
 }

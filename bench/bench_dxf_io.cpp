@@ -107,9 +107,9 @@ struct LayerDef {
     int color;
 };
 constexpr LayerDef kLayers[] = {{"ROAD_EDGE", 7},     {"ROAD_AXIS", 1},      {"KERB", 8},
-                                 {"MARKING_LINES", 2}, {"MARKING_ARROWS", 2}, {"ISLANDS", 3},
-                                 {"SIGNS", 5},         {"CHAINAGE_TEXT", 4},  {"UTILITIES", 6},
-                                 {"SURVEY_POINTS", 9}};
+                                {"MARKING_LINES", 2}, {"MARKING_ARROWS", 2}, {"ISLANDS", 3},
+                                {"SIGNS", 5},         {"CHAINAGE_TEXT", 4},  {"UTILITIES", 6},
+                                {"SURVEY_POINTS", 9}};
 constexpr int kLayerCount = static_cast<int>(sizeof kLayers / sizeof kLayers[0]);
 
 constexpr const char* kBlockName = "SIGN_POST";
@@ -119,8 +119,8 @@ struct AttributeDef {
     double dx, dy;
 };
 constexpr AttributeDef kAttributes[] = {{"SIGN_CODE", "Sign code", 0.5, 0.3},
-                                         {"POST_ID", "Post number", 0.5, 0.0},
-                                         {"CHAINAGE", "Chainage", 0.5, -0.3}};
+                                        {"POST_ID", "Post number", 0.5, 0.0},
+                                        {"CHAINAGE", "Chainage", 0.5, -0.3}};
 
 // Site coordinates of a national grid: large values with all their digits, as survey data has.
 constexpr double kOriginX = 412000, kOriginY = 5083000, kSiteSize = 8000;

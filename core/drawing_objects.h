@@ -113,7 +113,7 @@ struct Cloneable : Base {
 
 struct Entity : Object {
     using Object::Object;
-    std::string layer;  // empty until appended: then the current layer ("0" in a file)
+    std::string layer;            // empty until appended: then the current layer ("0" in a file)
     std::string linetype;         // empty: by layer (no 6-tag)
     int color = 256;              // 62: 0 by block, 1..255 palette, 256 by layer (negative: off)
     std::int32_t trueColor = -1;  // 420: 0xRRGGBB, -1 none

@@ -12,6 +12,7 @@
 #include "host/hatch_boundary.h"
 #include "host/headless_host.h"
 #include "host/lin_file.h"
+#include "host/renderer.h"
 
 namespace wendu::host {
 
@@ -184,7 +185,10 @@ namespace wendu::host {
 bool HeadlessHost::drawingPreview(const std::string& path, Bitmap& out) {
     Database drawing;
     if (!readDxfFile(localPath(path), drawing).ok) return false;
-    return renderPreview(drawing, 64, out);
+    RenderOptions options;
+    options.width = options.height = 64;
+    options.margin = 2;
+    return renderToBitmap(drawing, options, out).ok;
 }
 
 }  // namespace wendu::host

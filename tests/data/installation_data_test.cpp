@@ -1,5 +1,5 @@
-// The shipped installation folder: the marking line types, the description labels and the
-// sign mountings, read as the plug-in reads them.
+// The shipped installation folder: the marking line types, the description labels, the sign
+// mountings and the sign catalogue, read as the plug-in reads them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <map>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -274,6 +275,181 @@ TEST(Mountings, ThePostAndTheOthersArePlanViewsInMillimetresAroundTheirInsertion
     Box box = outline(modelSpace(post));
     EXPECT_NEAR(box.minX, -box.maxX, 1e-9);  // the post's axis is the insertion point
     EXPECT_NEAR(box.minY, -box.maxY, 1e-9);
+}
+
+// ---- sign catalogue ------------------------------------------------------------------------
+
+// The points of a polyline with its arcs cut into chords of at most 1.5 degrees.
+std::vector<std::pair<double, double>> flatten(const LwPolyline& p) {
+    std::vector<std::pair<double, double>> out;
+    const std::size_t n = p.vertices.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto& a = p.vertices[i];
+        out.emplace_back(a.x, a.y);
+        if (a.bulge == 0 || (!p.closed && i + 1 == n)) continue;
+        const auto& b = p.vertices[(i + 1) % n];
+        // Centre from the chord and the bulge.
+        double k = (1 - a.bulge * a.bulge) / (4 * a.bulge);
+        double cx = (a.x + b.x) / 2 - (b.y - a.y) * k, cy = (a.y + b.y) / 2 + (b.x - a.x) * k;
+        double r = std::hypot(a.x - cx, a.y - cy);
+        double start = std::atan2(a.y - cy, a.x - cx), sweep = 4 * std::atan(a.bulge);
+        int steps = static_cast<int>(std::ceil(std::fabs(sweep) / (1.5 * M_PI / 180)));
+        for (int j = 1; j < steps; ++j) {
+            double angle = start + sweep * j / steps;
+            out.emplace_back(cx + r * std::cos(angle), cy + r * std::sin(angle));
+        }
+    }
+    return out;
+}
+
+// Whether (x, y) lies inside the convex outline or within `tolerance` of it.
+bool insideConvex(const std::vector<std::pair<double, double>>& outline, double x, double y,
+                  double tolerance) {
+    double area = 0;
+    const std::size_t n = outline.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        auto [ax, ay] = outline[i];
+        auto [bx, by] = outline[(i + 1) % n];
+        area += ax * by - bx * ay;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        auto [ax, ay] = outline[i];
+        auto [bx, by] = outline[(i + 1) % n];
+        double length = std::hypot(bx - ax, by - ay);
+        if (length == 0) continue;
+        double left = ((bx - ax) * (y - ay) - (by - ay) * (x - ax)) / length;
+        if ((area > 0 ? left : -left) < -tolerance) return false;
+    }
+    return true;
+}
+
+struct CatalogueEntry {
+    std::string folder, code;
+    fs::path file;
+};
+
+std::vector<CatalogueEntry> catalogue() {
+    std::vector<CatalogueEntry> out;
+    for (const auto& entry : fs::recursive_directory_iterator(kData / "Wzory"))
+        if (entry.is_regular_file() && entry.path().extension() == ".dxf")
+            out.push_back({entry.path().parent_path().filename().string(),
+                           entry.path().stem().string(), entry.path()});
+    std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.code < b.code; });
+    return out;
+}
+
+TEST(SignDrawings, HoldEveryCategoryEachSignFiledUnderItsLetterWithAUniqueCode) {
+    auto signs = catalogue();
+    EXPECT_GE(signs.size(), 40u);
+    std::map<char, std::set<std::string>> folders;  // category letter: folders holding it
+    std::set<std::string> codes;
+    for (const auto& s : signs) {
+        // The file title becomes the block name: two signs of one code would share a block.
+        EXPECT_TRUE(codes.insert(s.code).second) << s.code << " twice";
+        ASSERT_GE(s.code.size(), 3u);
+        EXPECT_EQ(s.code[1], '-') << s.code;
+        EXPECT_EQ(s.code[0], s.folder[0]) << s.code << " filed under " << s.folder;
+        folders[s.code[0]].insert(s.folder);
+    }
+    for (char category : std::string("ABCDET")) {
+        EXPECT_EQ(folders[category].size(), 1u) << category;
+        EXPECT_GE(std::count_if(signs.begin(), signs.end(),
+                                [&](const auto& s) { return s.code[0] == category; }),
+                  5)
+            << category;
+    }
+}
+
+TEST(SignDrawings, EachFaceIsFilledColouredAndOutlinedAtTrueSizeStandingOnItsInsertionPoint) {
+    // Width of the face by category, in millimetres; 0: boards whose width follows the text.
+    const std::map<char, double> widths = {{'A', 900}, {'B', 800}, {'C', 800},
+                                           {'D', 900}, {'E', 0},   {'T', 600}};
+    for (const auto& sign : catalogue()) {
+        SCOPED_TRACE(sign.code);
+        host::Database db;
+        readClean(sign.file, db);
+        auto entities = modelSpace(db);
+        // The face's edge: the closed polyline of the largest box.
+        const LwPolyline* edge = nullptr;
+        Box face;
+        std::vector<std::pair<double, double>> edgePoints;
+        for (const Entity* e : entities)
+            if (auto* p = dynamic_cast<const LwPolyline*>(e); p && p->closed) {
+                auto points = flatten(*p);
+                Box b;
+                for (auto [x, y] : points) b.add(x, y);
+                if (!edge || b.maxX - b.minX > face.maxX - face.minX)
+                    edge = p, face = b, edgePoints = points;
+            }
+        ASSERT_NE(edge, nullptr);
+        double width = face.maxX - face.minX, height = face.maxY - face.minY;
+        // Millimetres, not metres, and the insertion point in the middle of the bottom.
+        EXPECT_GT(width, 250);
+        EXPECT_LT(width, 3000);
+        EXPECT_GT(height, 200);
+        EXPECT_NEAR(face.minY, 0, 1e-6);
+        EXPECT_NEAR(face.minX, -face.maxX, 1e-6);
+        // The nominal size is that of the sharp shape; rounded corners take a little off it.
+        if (double nominal = widths.at(sign.code[0])) {
+            EXPECT_LE(width, nominal + 1e-6);
+            EXPECT_GE(width, nominal * 0.92);
+        }
+        // Solid fills of at least two colours, all inside the face; every entity coloured with
+        // a palette colour (the grey variant is made from it) and a true colour.
+        std::set<std::int32_t> fillColours;
+        for (const Entity* e : entities) {
+            EXPECT_TRUE(e->color >= 1 && e->color <= 255) << e->type << " colour " << e->color;
+            EXPECT_NE(e->trueColor, -1) << e->type;
+            if (auto* h = dynamic_cast<const Hatch*>(e)) {
+                EXPECT_TRUE(h->solid && h->pattern == "SOLID");
+                ASSERT_FALSE(h->paths.empty());
+                fillColours.insert(h->trueColor);
+                for (const auto& path : h->paths)
+                    for (const auto& v : path.vertices)
+                        EXPECT_TRUE(insideConvex(edgePoints, v.x, v.y, 1)) << v.x << ", " << v.y;
+            } else if (auto* t = dynamic_cast<const Text*>(e)) {  // texts and attributes
+                EXPECT_EQ(t->style, "Drogowy");
+                EXPECT_TRUE(insideConvex(edgePoints, t->alignPoint.x, t->alignPoint.y, 0));
+            }
+        }
+        EXPECT_GE(fillColours.size(), 2u);
+        EXPECT_NE(db.findRecord(host::TableId::Style, "Drogowy"), 0u);
+    }
+}
+
+TEST(SignDrawings, SignsWithVariableContentAskForItAndTheOthersAskForNothing) {
+    // The placement asks for every non-constant attribute by its tag and reads one word.
+    const std::map<std::string, std::set<std::string>> variable = {
+        {"B-15", {"WIDTH"}}, {"B-16", {"HEIGHT"}},
+        {"B-18", {"MASS"}},  {"B-33", {"SPEED"}},
+        {"C-14", {"SPEED"}}, {"E-1", {"TOWN_AHEAD", "KM_AHEAD", "TOWN_RIGHT", "KM_RIGHT"}},
+        {"E-15a", {"ROAD"}}, {"E-15b", {"ROAD"}},
+        {"E-15c", {"ROAD"}}, {"E-15d", {"ROAD"}},
+        {"E-15e", {"ROAD"}}, {"T-1", {"DISTANCE"}},
+        {"T-2", {"LENGTH"}},
+    };
+    std::set<std::string> seen;
+    for (const auto& sign : catalogue()) {
+        SCOPED_TRACE(sign.code);
+        host::Database db;
+        readClean(sign.file, db);
+        std::set<std::string> tags;
+        for (const Entity* e : modelSpace(db)) {
+            auto* a = dynamic_cast<const AttDef*>(e);
+            if (!a) continue;
+            EXPECT_TRUE(tags.insert(a->tag).second) << a->tag << " twice";
+            EXPECT_EQ(a->flags & 3, 0) << a->tag;  // shown and asked for
+            EXPECT_FALSE(a->prompt.empty()) << a->tag;
+            EXPECT_EQ(a->tag.find(' '), std::string::npos) << a->tag;
+            EXPECT_FALSE(a->text.empty()) << a->tag;
+            EXPECT_EQ(a->text.find(' '), std::string::npos) << a->tag << ": " << a->text;
+            EXPECT_GT(a->height, 50) << a->tag;
+        }
+        auto wanted = variable.find(sign.code);
+        EXPECT_EQ(tags, wanted == variable.end() ? std::set<std::string>{} : wanted->second);
+        if (wanted != variable.end()) seen.insert(sign.code);
+    }
+    EXPECT_EQ(seen.size(), variable.size());
 }
 
 }  // namespace

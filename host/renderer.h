@@ -1,0 +1,47 @@
+// The renderer of the headless host: a picture of model space, or of one block, of a drawing,
+// drawn with cairo into a PNG, SVG or PDF file or into pixels in memory.
+//
+// What it draws: lines, arcs, circles, ellipses, lightweight and 2D polylines (bulges, start,
+// end and constant widths), splines (sampled), points, texts and multi-line texts (formatting
+// codes stripped) in their styles' fonts, solid and pattern hatches with holes (even-odd),
+// leaders with arrow heads, block references with their attributes (nested, scaled, rotated,
+// mirrored, in arrays). Colours: palette (7 draws black on the white paper) and true colours,
+// by layer and by block. Line types with their dashes scaled by the entity's scale, $LTSCALE
+// and the block reference's scale; line weights; layers that are off or frozen are left out.
+// Rays and xlines are not drawn.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "core/host.h"
+#include "host/database.h"
+
+namespace wendu::host {
+
+enum class PlotFormat { Png, Svg, Pdf };
+
+// The format a file name asks for by its extension (case ignored); none for others.
+std::optional<PlotFormat> plotFormatOf(const std::string& path);
+
+struct RenderOptions {
+    int width = 1600, height = 1200;  // pixels (PNG, memory) or points (SVG, PDF)
+    std::optional<Extents> window;    // the part of the drawing shown; none: its extents
+    double margin = 16;               // around the extents, in pixels or points
+    std::string block;                // a block's name; empty: model space
+};
+
+struct RenderResult {
+    bool ok = false;
+    std::string error;  // why nothing was drawn
+};
+
+// The drawing's extents as the renderer draws them (world coordinates); none when it draws
+// nothing.
+std::optional<Extents> renderExtents(const Database& db, const std::string& block = {});
+
+RenderResult renderToFile(const Database& db, const std::string& path, PlotFormat format,
+                          const RenderOptions& options);
+RenderResult renderToBitmap(const Database& db, const RenderOptions& options, Host::Bitmap& out);
+
+}  // namespace wendu::host
