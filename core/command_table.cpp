@@ -2,12 +2,22 @@
 
 #include <array>
 
+#include "annotations/chainage_command.h"
+#include "annotations/coordinates_command.h"
+#include "annotations/elevation_command.h"
+#include "annotations/info_table_command.h"
+#include "annotations/removal_command.h"
+#include "annotations/scarp_command.h"
+#include "annotations/slope_command.h"
 #include "core/host.h"
 #include "core/menu_commands.h"
 #include "islands/basket_curve.h"
 #include "islands/island_command.h"
 #include "markings/arrow_command.h"
 #include "markings/line_command.h"
+#include "signals/signals_command.h"
+#include "signs/plate_commands.h"
+#include "signs/signs_command.h"
 
 namespace wendu {
 
@@ -20,27 +30,27 @@ constexpr std::array<CommandRow, 53> kRows{{
     {"WenduMan", "WenduMan", &OpenManual, nullptr},
     {"W_Menu", "W_Menu", &ToggleMenu, nullptr},
     {"W_Koszowa", "W_Koszowa", &BasketCurveCommand, nullptr},
-    {"W_Kilometraz", "W_Kilometraz", nullptr, nullptr},
-    {"W_Likwidacja", "W_Likwidacja", nullptr, nullptr},
+    {"W_Kilometraz", "W_Kilometraz", &W_Kilometraz, nullptr},
+    {"W_Likwidacja", "W_Likwidacja", &W_Likwidacja, nullptr},
     {"W_Wyspy", "W_Wyspy", &W_Wyspy, nullptr},
-    {"W_Swiatla", "W_Swiatla", nullptr, nullptr},
+    {"W_Swiatla", "W_Swiatla", &W_Swiatla, nullptr},
     {"W_Strzalki", "W_Strzalki", &W_Strzalki, nullptr},
     {"W_Linie", "W_Linie", &W_Linie, nullptr},
-    {"W_InfoTab", "W_InfoTab", nullptr, nullptr},
-    {"E4", "E4", nullptr, nullptr},
-    {"E5", "E5", nullptr, nullptr},
-    {"E17a", "E17a", nullptr, nullptr},
-    {"E18a", "E18a", nullptr, nullptr},
-    {"E21", "E21", nullptr, nullptr},
-    {"Koty", "Koty", nullptr, nullptr},
-    {"Spadek", "Spadek", nullptr, nullptr},
-    {"Skarpa", "Skarpa", nullptr, nullptr},
-    {"W_Wspolrzedne", "W_Wspolrzedne", nullptr, nullptr},
+    {"W_InfoTab", "W_InfoTab", &W_InfoTab, nullptr},
+    {"E4", "E4", &E4, nullptr},
+    {"E5", "E5", &E5, nullptr},
+    {"E17a", "E17a", &E17a, nullptr},
+    {"E18a", "E18a", &E18a, nullptr},
+    {"E21", "E21", &E21, nullptr},
+    {"Koty", "Koty", &Koty, nullptr},
+    {"Spadek", "Spadek", &Spadek, nullptr},
+    {"Skarpa", "Skarpa", &Skarpa, nullptr},
+    {"W_Wspolrzedne", "W_Wspolrzedne", &W_Wspolrzedne, nullptr},
     // The macro project is loaded here.
     {"SzaryZnak", "SzaryZnak", nullptr, "ChangeToGrey"},
     {"Trajektoria", "Trajektoria", nullptr, "Przejezdnosci"},
     {"Wyspy", "Wyspy", nullptr, "Wyspy"},
-    {"Znaki", "Znaki", nullptr, nullptr},
+    {"Znaki", "Znaki", &Znaki, nullptr},
     {"Zestaw", "Zestaw", nullptr, "BlockZest"},
     {"E1T", "E1T", nullptr, "E1T"},
     {"FT", "FT", nullptr, "FT"},

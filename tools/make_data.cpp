@@ -32,6 +32,7 @@
 #include "host/database.h"
 #include "host/dxf_tag.h"
 #include "host/dxf_writer.h"
+#include "tools/data_parts.h"
 
 namespace {
 
@@ -1004,5 +1005,8 @@ int main(int argc, char** argv) {
     bool ok = writeDescriptions(descriptions);
     ok &= writeMountings(mountings);
     ok &= writeSigns(data / "Wzory");
+    ok &= wendu::data::writeSignalHeads(data / "Swiatla");
+    ok &= wendu::data::writeElevationMarkers(data / "Templates" / "Elevation");
+    ok &= wendu::data::writeSlopeSymbol(data / "Templates" / "Slope");
     return ok ? 0 : 1;
 }

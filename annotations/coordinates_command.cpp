@@ -1,0 +1,7 @@
+#include "annotations/coordinates_command.h"
+
+namespace wendu {
+
+void W_Wspolrzedne() {}
+
+}  // namespace wendu

@@ -1,0 +1,7 @@
+#include "annotations/elevation_command.h"
+
+namespace wendu {
+
+void Koty() {}
+
+}  // namespace wendu

@@ -1,0 +1,7 @@
+#include "annotations/removal_command.h"
+
+namespace wendu {
+
+void W_Likwidacja() {}
+
+}  // namespace wendu

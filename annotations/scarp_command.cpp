@@ -1,0 +1,7 @@
+#include "annotations/scarp_command.h"
+
+namespace wendu {
+
+void Skarpa() {}
+
+}  // namespace wendu

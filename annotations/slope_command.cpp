@@ -1,0 +1,7 @@
+#include "annotations/slope_command.h"
+
+namespace wendu {
+
+void Spadek() {}
+
+}  // namespace wendu

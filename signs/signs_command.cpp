@@ -1,0 +1,7 @@
+#include "signs/signs_command.h"
+
+namespace wendu {
+
+void Znaki() {}
+
+}  // namespace wendu
