@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS  ?= $(shell nproc)
 # Debian packages the build, the tests and the checks with independent readers need.
 PACKAGES = cmake g++ make libgtest-dev libedit-dev libbenchmark-dev python3-ezdxf librecad clang libclang-rt-14-dev \
-  pkg-config libcairo2-dev libfontconfig-dev fonts-dejavu-core
+  pkg-config libcairo2-dev libfontconfig-dev fonts-dejavu-core groff
 
 .PHONY: deps build test test-sanitize demo fuzz bench clean format
 

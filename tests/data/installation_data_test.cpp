@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <optional>
@@ -454,3 +455,25 @@ TEST(SignDrawings, SignsWithVariableContentAskForItAndTheOthersAskForNothing) {
 
 }  // namespace
 }  // namespace wendu
+
+#ifdef WENDU_MANUAL_PATH
+// "WenduMan" opens Wendu.pdf of the installation folder: the build makes it from doc/manual.ms,
+// and it must be a whole PDF document that names every command of the table.
+TEST(UserManual, IsACompletePdfInTheInstallationFolder) {
+    std::ifstream in(WENDU_MANUAL_PATH, std::ios::binary);
+    ASSERT_TRUE(in) << WENDU_MANUAL_PATH;
+    std::string pdf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(pdf.rfind("%PDF-", 0), 0u);
+    EXPECT_NE(pdf.find("%%EOF", pdf.size() > 64 ? pdf.size() - 64 : 0), std::string::npos);
+
+    std::ifstream source(std::string(WENDU_SOURCE_DIR) + "/doc/manual.ms");
+    std::string text((std::istreambuf_iterator<char>(source)), std::istreambuf_iterator<char>());
+    for (const char* command :
+         {"OWendu",   "WenduMan",      "W_Menu",     "W_Koszowa",    "W_Kilometraz", "W_Likwidacja",
+          "W_Wyspy",  "W_Swiatla",     "W_Strzalki", "W_Linie",      "W_InfoTab",    "E4",
+          "E5",       "E17a",          "E18a",       "E21",          "Koty",         "Spadek",
+          "Skarpa",   "W_Wspolrzedne", "Znaki",      "W_Ustawienia", "SzaryZnak",    "Kierunek",
+          "Klotoida", "BonLine"})
+        EXPECT_NE(text.find(command), std::string::npos) << command;
+}
+#endif
