@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS  ?= $(shell nproc)
 # Debian packages the build, the tests and the checks with independent readers need.
 PACKAGES = cmake g++ make libgtest-dev libedit-dev libbenchmark-dev python3-ezdxf librecad clang libclang-rt-14-dev \
-  pkg-config libcairo2-dev libfontconfig-dev fonts-dejavu-core groff
+  pkg-config libcairo2-dev libfontconfig-dev libfreetype-dev libharfbuzz-dev fonts-dejavu-core groff
 
 .PHONY: deps build test test-sanitize demo fuzz bench clean format
 
@@ -43,17 +43,30 @@ demo: build
 	$(BUILD)/wendu plot out/demo.dxf --out out/demo.png --size 1600x1200
 	@echo "demo drawing: out/demo.dxf, its picture: out/demo.png"
 
+# Every benchmark at three sizes, with ezdxf beside us; writes bench/README.md.
 bench: build
-	$(BUILD)/bench_dxf_io
+	/usr/bin/python3 bench/make_report.py $(BUILD)
 
+# Every fuzz target in turn for FUZZ_SECONDS each: fuzz/fuzz_<target>.cpp with the seeds of
+# fuzz/corpus/<target>/, the inputs of earlier findings (tests/corpus/fuzz/) and
+# fuzz/<target>.dict. New inputs go to build-fuzz/corpus-<target>, findings to build-fuzz/.
 FUZZ_SECONDS ?= 600
+FUZZ_TARGETS = dxf_reader script lin_file menu_file
 fuzz: deps
-	cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DWENDU_FUZZ=ON -DWENDU_BENCH=OFF
-	cmake --build build-fuzz -j $(JOBS) --target fuzz_dxf_reader
-	mkdir -p build-fuzz/corpus-dxf fuzz/corpus/dxf_reader && cp -n tests/corpus/dxf/*/*.dxf build-fuzz/corpus-dxf/
-	build-fuzz/fuzz_dxf_reader -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 -timeout=10 \
-	  -dict=fuzz/dxf.dict -artifact_prefix=build-fuzz/ \
-	  build-fuzz/corpus-dxf fuzz/corpus/dxf_reader tests/corpus/fuzz
+	cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DWENDU_FUZZ=ON -DWENDU_BENCH=OFF \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build build-fuzz -j $(JOBS) $(foreach t,$(FUZZ_TARGETS),--target fuzz_$(t))
+	mkdir -p build-fuzz/corpus-dxf && cp -n tests/corpus/dxf/*/*.dxf build-fuzz/corpus-dxf/
+	@set -e; for t in $(FUZZ_TARGETS); do \
+	  seeds="fuzz/corpus/$$t"; \
+	  if [ $$t = dxf_reader ]; then seeds="$$seeds build-fuzz/corpus-dxf tests/corpus/fuzz"; \
+	  elif [ -d tests/corpus/fuzz/$$t ]; then seeds="$$seeds tests/corpus/fuzz/$$t"; fi; \
+	  mkdir -p build-fuzz/corpus-$$t; \
+	  echo "fuzz_$$t for $(FUZZ_SECONDS) s"; \
+	  build-fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 -timeout=10 \
+	    -dict=fuzz/$$t.dict -artifact_prefix=build-fuzz/fuzz_$$t- \
+	    build-fuzz/corpus-$$t $$seeds </dev/null; \
+	done
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

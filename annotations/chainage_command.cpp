@@ -1,7 +1,11 @@
 #include "annotations/chainage_command.h"
 
+#include "annotations/chainage.h"
+
 namespace wendu {
 
-void W_Kilometraz() {}
+void W_Kilometraz() {
+    RunChainage();
+}
 
 }  // namespace wendu

@@ -1,7 +1,11 @@
 #include "annotations/elevation_command.h"
 
+#include "annotations/elevation_markers.h"
+
 namespace wendu {
 
-void Koty() {}
+void Koty() {
+    RunElevationMarkers();
+}
 
 }  // namespace wendu

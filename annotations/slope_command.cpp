@@ -1,7 +1,11 @@
 #include "annotations/slope_command.h"
 
+#include "annotations/slope.h"
+
 namespace wendu {
 
-void Spadek() {}
+void Spadek() {
+    RunSlope();
+}
 
 }  // namespace wendu

@@ -230,6 +230,13 @@ int plot(const Arguments& a) {
         options.window = wendu::Extents{{std::min(w[0], w[2]), std::min(w[1], w[3]), 0},
                                         {std::max(w[0], w[2]), std::max(w[1], w[3]), 0}};
     }
+    // Texts in the fonts a run measures them with: the installation folder's first.
+    std::string fonts = a.host.installDir;
+    if (const char* env = std::getenv("WENDU_INSTALL_DIR"); fonts.empty() && env && *env)
+        fonts = env;
+    if (fonts.empty()) fonts = a.host.shippedDataDir;
+    TextMetrics metrics(fontFoldersOf(fonts));
+    options.metrics = &metrics;
     Database db;
     if (!loadDrawing(a.positional[0], db)) return kUnusable;
     RenderResult r = renderToFile(db, a.out, *format, options);

@@ -560,6 +560,21 @@ void printRows(const std::vector<Row>& rows) {
     }
 }
 
+// One JSON object per line: operation, entities, file bytes, seconds, peak bytes (-1: unknown).
+void writeJson(const std::string& path, const std::vector<Row>& rows, long entities) {
+    std::ofstream out(path, std::ios::app);
+    for (const Row& r : rows) {
+        std::string what;
+        for (char c : r.what) what += (c == '"' || c == '\\') ? ' ' : c;
+        char line[512];
+        std::snprintf(line, sizeof line,
+                      "{\"bench\": \"dxf_io\", \"operation\": \"%s\", \"size\": %ld, "
+                      "\"file_bytes\": %.0f, \"seconds\": %.6f, \"peak_bytes\": %.0f}\n",
+                      what.c_str(), entities, r.fileBytes, r.seconds, r.peak);
+        out << line;
+    }
+}
+
 // ---- the driver --------------------------------------------------------------------------
 
 struct Options {
@@ -571,6 +586,7 @@ struct Options {
     bool ezdxf = true;
     bool keep = false;
     std::string dir;
+    std::string json;  // --json FILE: the rows also as JSON lines, for the report
 };
 
 std::optional<long> parseCount(const char* text) {
@@ -584,13 +600,14 @@ std::optional<long> parseCount(const char* text) {
 void usage() {
     std::fprintf(stderr,
                  "usage: bench_dxf_io [--entities N] [--dir D] [--ezdxf-entities M] "
-                 "[--no-ezdxf] [--keep]\n"
+                 "[--no-ezdxf] [--keep] [--json FILE]\n"
                  "  --entities N        model-space entities of the drawing (default 1000000)\n"
                  "  --dir D             folder of the files (default a new /tmp/wendu-bench-*)\n"
                  "  --ezdxf-entities M  run ezdxf on a drawing of M entities instead "
                  "(0 or default: the full drawing)\n"
                  "  --no-ezdxf          do not run ezdxf\n"
-                 "  --keep              keep the files\n");
+                 "  --keep              keep the files\n"
+                 "  --json FILE         append the rows to FILE as JSON lines\n");
 }
 
 // Options from the command line; empty on a bad one.
@@ -613,6 +630,8 @@ std::optional<Options> parseOptions(int argc, char** argv) {
             o.ezdxf = false;
         } else if (a == "--keep") {
             o.keep = true;
+        } else if (a == "--json" && hasValue) {
+            o.json = argv[++i];
         } else {
             return std::nullopt;
         }
@@ -775,6 +794,7 @@ int measure(const Options& o, const std::string& self, const std::string& dir,
     std::printf("\nDXF load and save, %ld model-space entities, file %.1f MB (MB = 10^6 bytes)\n",
                 o.entities, size / kMB);
     printRows(rows);
+    if (!o.json.empty()) writeJson(o.json, rows, o.entities);
     if (o.ezdxf && (ratioRead > 0 || ratioWrite > 0)) {
         std::printf("\nspeed us/ezdxf %s(ratio of MB/s; ezdxf %s):\n",
                     scaled ? "SCALED, ezdxf on a smaller drawing of the same mix " : "",

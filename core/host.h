@@ -109,6 +109,7 @@ struct Control {
     bool visible = true;
     std::string tooltip;
     int x = 0, y = 0, width = 0, height = 0;  // place in dialog units
+    bool editable = false;  // a combo box with an edit field: takes any typed text
 };
 
 inline Control makeControl(int id, ControlKind kind, std::string caption, std::string label = {},

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <limits>
+#include <unordered_map>
 #include <utility>
 
 #include "host/entity_outline.h"
@@ -387,12 +390,18 @@ double conicAngle(const Piece& q, const Vec3& p) {
     return std::atan2(dot(r, q.b) / norm2(q.b), dot(r, q.a) / norm2(q.a));
 }
 
+struct PieceIndex;
+
 struct Curve {
     Kind kind = Kind::Line;
     std::vector<Piece> pieces;
     std::vector<double> lengths;  // of each piece; infinite for unbounded ones
+    std::vector<double> before;   // length before each piece, and the whole length last
     bool closed = false;
     double tol = 1e-9;  // distance tolerance: "the same point"
+    // Boxes of the pieces for the point and crossing searches of long curves (none for
+    // curves of few pieces, which are searched piece by piece).
+    std::shared_ptr<const PieceIndex> index;
 
     double startParam() const { return pieces.front().param(pieces.front().t0); }
     double endParam() const { return pieces.back().param(pieces.back().t1); }
@@ -556,11 +565,13 @@ std::optional<Curve> finish(Curve c) {
     magnitude =
         std::max({magnitude, box.empty ? 0 : maxAbs(box.min), box.empty ? 0 : maxAbs(box.max)});
     c.tol = 1e-9 * std::max(1.0, size) + 1e-14 * magnitude;
+    c.before.push_back(0);
     for (const Piece& q : c.pieces) {
         double l = q.bounded() ? pieceLength(q, q.t0, q.t1) : kInf;
         if (std::isnan(l)) return std::nullopt;
         c.lengths.push_back(l);
         total += l;
+        c.before.push_back(total);
     }
     if (!(total > 1e-12 * std::max(1.0, magnitude))) return std::nullopt;
     return c;
@@ -825,24 +836,165 @@ std::optional<Locus> locate(const Curve& c, double p) {
     double p0 = c.startParam(), p1 = c.endParam(), tol = paramTolerance(c);
     if (p < p0 - tol || p > p1 + tol) return std::nullopt;
     p = std::clamp(p, p0, p1);
-    for (std::size_t i = 0; i < c.pieces.size(); ++i) {
-        const Piece& q = c.pieces[i];
-        if (i + 1 == c.pieces.size() || p < q.param(q.t1))
-            return Locus{i, std::clamp(q.local(p), q.t0, q.t1)};
+    // The first piece that ends after p (the last piece at the end); pieces follow each other
+    // in parameter order.
+    std::size_t lo = 0, hi = c.pieces.size() - 1;
+    while (lo < hi) {
+        std::size_t mid = lo + (hi - lo) / 2;
+        const Piece& q = c.pieces[mid];
+        if (p < q.param(q.t1))
+            hi = mid;
+        else
+            lo = mid + 1;
     }
-    return std::nullopt;
+    const Piece& q = c.pieces[lo];
+    return Locus{lo, std::clamp(q.local(p), q.t0, q.t1)};
 }
 
 double lengthBefore(const Curve& c, std::size_t piece) {
-    double s = 0;
-    for (std::size_t i = 0; i < piece; ++i) s += c.lengths[i];
-    return s;
+    return c.before[piece];
 }
 
 double distAt(const Curve& c, const Locus& l) {
     const Piece& q = c.pieces[l.piece];
     if (!finite(q.t0)) return l.t * norm(q.d);  // an xline: from its base point
     return lengthBefore(c, l.piece) + pieceLength(q, q.t0, l.t);
+}
+
+// ---- piece index ---------------------------------------------------------------------------
+
+// Curves of this many pieces and more are searched through boxes of their pieces.
+constexpr std::size_t kIndexedPieces = 16;
+constexpr std::size_t kLeafPieces = 4;
+
+// A bounding-box tree over the bounded pieces of a curve; unbounded pieces (the extended ends
+// of lines and polylines) are kept apart and always searched.
+struct PieceIndex {
+    struct Node {
+        Box box;
+        std::uint32_t left = 0, right = 0;   // children, for inner nodes
+        std::uint32_t first = 0, count = 0;  // pieces order[first, first + count), for leaves
+    };
+    std::vector<Node> nodes;  // the root first
+    std::vector<std::uint32_t> order;
+    std::vector<Box> boxes;  // of each piece, padded; empty for unbounded pieces
+    std::vector<std::uint32_t> unbounded;
+};
+
+Box unite(const Box& a, const Box& b) {
+    if (a.empty) return b;
+    if (b.empty) return a;
+    Box u = a;
+    u.add(b.min);
+    u.add(b.max);
+    return u;
+}
+
+std::uint32_t buildNode(PieceIndex& ix, std::uint32_t first, std::uint32_t count) {
+    PieceIndex::Node node;
+    Box centres;
+    for (std::uint32_t k = first; k < first + count; ++k) {
+        const Box& b = ix.boxes[ix.order[k]];
+        node.box = unite(node.box, b);
+        centres.add((b.min + b.max) * 0.5);
+    }
+    const auto at = static_cast<std::uint32_t>(ix.nodes.size());
+    ix.nodes.push_back(node);
+    if (count <= kLeafPieces) {
+        ix.nodes[at].first = first;
+        ix.nodes[at].count = count;
+        return at;
+    }
+    Vec3 extent = centres.max - centres.min;
+    int axis = extent.x >= extent.y && extent.x >= extent.z ? 0 : extent.y >= extent.z ? 1 : 2;
+    auto key = [&](std::uint32_t piece) {
+        const Box& b = ix.boxes[piece];
+        return axis == 0 ? b.min.x + b.max.x : axis == 1 ? b.min.y + b.max.y : b.min.z + b.max.z;
+    };
+    const std::uint32_t half = count / 2;
+    std::nth_element(ix.order.begin() + first, ix.order.begin() + first + half,
+                     ix.order.begin() + first + count,
+                     [&](std::uint32_t a, std::uint32_t b) { return key(a) < key(b); });
+    const std::uint32_t left = buildNode(ix, first, half);
+    const std::uint32_t right = buildNode(ix, first + half, count - half);
+    ix.nodes[at].left = left;
+    ix.nodes[at].right = right;
+    return at;
+}
+
+// The index of a curve of many pieces; none for short curves.
+std::shared_ptr<const PieceIndex> buildIndex(const Curve& c) {
+    if (c.pieces.size() < kIndexedPieces) return nullptr;
+    auto ix = std::make_shared<PieceIndex>();
+    ix->boxes.resize(c.pieces.size());
+    const double pad = 4 * c.tol;
+    for (std::size_t i = 0; i < c.pieces.size(); ++i) {
+        const Piece& q = c.pieces[i];
+        if (!q.bounded()) {
+            ix->unbounded.push_back(static_cast<std::uint32_t>(i));
+            continue;
+        }
+        Box b;
+        addPieceBox(q, b);
+        if (b.empty || !finite(b.min) || !finite(b.max)) {
+            ix->unbounded.push_back(static_cast<std::uint32_t>(i));
+            continue;
+        }
+        double relative = 1e-12 * std::max(maxAbs(b.min), maxAbs(b.max));
+        Vec3 grow{pad + relative, pad + relative, pad + relative};
+        b.min = b.min - grow;
+        b.max = b.max + grow;
+        ix->boxes[i] = b;
+        ix->order.push_back(static_cast<std::uint32_t>(i));
+    }
+    if (!ix->order.empty()) buildNode(*ix, 0, static_cast<std::uint32_t>(ix->order.size()));
+    return ix;
+}
+
+// Visits the unbounded pieces and the pieces of every leaf whose box `bound` does not put
+// beyond `limit` (which `visit` may lower as it goes); nearer children first.
+template <class Bound, class Visit>
+void searchIndex(const PieceIndex& ix, Bound&& bound, const double& limit, Visit&& visit) {
+    for (std::uint32_t i : ix.unbounded) visit(i);
+    if (ix.nodes.empty()) return;
+    std::vector<std::pair<std::uint32_t, double>> stack{{0, bound(ix.nodes[0].box)}};
+    while (!stack.empty()) {
+        auto [at, lb] = stack.back();
+        stack.pop_back();
+        if (lb > limit) continue;
+        const PieceIndex::Node& node = ix.nodes[at];
+        if (node.count > 0) {
+            for (std::uint32_t k = node.first; k < node.first + node.count; ++k) visit(ix.order[k]);
+            continue;
+        }
+        double l = bound(ix.nodes[node.left].box), r = bound(ix.nodes[node.right].box);
+        if (l <= r) {
+            stack.emplace_back(node.right, r);
+            stack.emplace_back(node.left, l);
+        } else {
+            stack.emplace_back(node.left, l);
+            stack.emplace_back(node.right, r);
+        }
+    }
+}
+
+double boxDistance(const Box& b, const Vec3& p) {
+    double dx = std::max({b.min.x - p.x, 0.0, p.x - b.max.x});
+    double dy = std::max({b.min.y - p.y, 0.0, p.y - b.max.y});
+    double dz = std::max({b.min.z - p.z, 0.0, p.z - b.max.z});
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+// A lower bound of the distance of the box's points from the line through p along unit n.
+double boxLineBound(const Box& b, const Vec3& p, const Vec3& n) {
+    Vec3 r = (b.min + b.max) * 0.5 - p;
+    double off = norm(r - n * dot(r, n));
+    return std::max(0.0, off - 0.5 * distance(b.min, b.max));
+}
+
+bool boxesMeet(const Box& a, const Box& b) {
+    return a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.y <= b.max.y && b.min.y <= a.max.y &&
+           a.min.z <= b.max.z && b.min.z <= a.max.z;
 }
 
 // ---- closest points -----------------------------------------------------------------------
@@ -904,6 +1056,26 @@ void closestCandidates(const Piece& q, const Vec3& p, std::vector<double>& out) 
 std::optional<Candidate> closestPoint(const Curve& c, const Vec3& p) {
     std::optional<Candidate> best;
     double bestDist = kInf;
+    if (c.index) {
+        // The same choice as the scan below: the nearest point, of the first piece among
+        // equally near ones, the first candidate of its piece.
+        std::vector<double> ts;
+        searchIndex(
+            *c.index, [&](const Box& b) { return boxDistance(b, p); }, bestDist,
+            [&](std::uint32_t i) {
+                ts.clear();
+                closestCandidates(c.pieces[i], p, ts);
+                for (double t : ts) {
+                    Vec3 pt = pointAt(c.pieces[i], t);
+                    double d = distance(pt, p);
+                    if (d < bestDist || (best && d == bestDist && i < best->piece)) {
+                        bestDist = d;
+                        best = Candidate{i, t, pt};
+                    }
+                }
+            });
+        return best;
+    }
     for (std::size_t i = 0; i < c.pieces.size(); ++i) {
         std::vector<double> ts;
         closestCandidates(c.pieces[i], p, ts);
@@ -968,6 +1140,42 @@ void inPlaneCandidates(const Piece& q, const Vec3& p, const Vec3& n, std::vector
 std::optional<Vec3> closestPointInPlane(const Curve& c, const Vec3& p, const Vec3& normal) {
     auto n = unit(normal);
     if (!n || !finite(p)) return std::nullopt;
+    if (c.index) {
+        // The same choice as the scan below, from the pieces whose boxes come near the line:
+        // the least distance from the line first, then the candidates within the tolerance of
+        // it, and of those the one nearest to p, the first in curve order among equals.
+        std::vector<double> ts;
+        double nearest = kInf;
+        auto lineBound = [&](const Box& b) { return boxLineBound(b, p, *n); };
+        searchIndex(*c.index, lineBound, nearest, [&](std::uint32_t i) {
+            ts.clear();
+            inPlaneCandidates(c.pieces[i], p, *n, ts);
+            for (double t : ts) {
+                Vec3 r = pointAt(c.pieces[i], t) - p;
+                nearest = std::min(nearest, norm(r - *n * dot(r, *n)));
+            }
+        });
+        const double within = nearest + c.tol;
+        std::optional<Vec3> best;
+        double bestToP = kInf;
+        std::pair<std::uint32_t, std::size_t> bestAt{0, 0};
+        searchIndex(*c.index, lineBound, within, [&](std::uint32_t i) {
+            ts.clear();
+            inPlaneCandidates(c.pieces[i], p, *n, ts);
+            for (std::size_t k = 0; k < ts.size(); ++k) {
+                Vec3 pt = pointAt(c.pieces[i], ts[k]), r = pt - p;
+                if (!(norm(r - *n * dot(r, *n)) <= within)) continue;
+                double toP = norm(r);
+                std::pair<std::uint32_t, std::size_t> at{i, k};
+                if (!best || toP < bestToP || (toP == bestToP && at < bestAt)) {
+                    best = pt;
+                    bestToP = toP;
+                    bestAt = at;
+                }
+            }
+        });
+        return best;
+    }
     struct Scored {
         Vec3 point;
         double offLine, toP;
@@ -987,6 +1195,7 @@ std::optional<Vec3> closestPointInPlane(const Curve& c, const Vec3& p, const Vec
     const Scored* best = nullptr;
     for (const Scored& s : all)
         if (s.offLine <= nearest + c.tol && (!best || s.toP < best->toP)) best = &s;
+    if (!best) return std::nullopt;
     return best->point;
 }
 
@@ -1292,21 +1501,75 @@ std::vector<Vec3> intersections(const Curve& a, const Curve& b) {
         Vec3 point;
     };
     std::vector<Hit> hits;
-    for (std::size_t i = 0; i < a.pieces.size(); ++i)
-        for (const Piece& q : b.pieces) {
+    std::vector<std::uint32_t> near;
+    for (std::size_t i = 0; i < a.pieces.size(); ++i) {
+        const Piece& pa = a.pieces[i];
+        auto meet = [&](const Piece& q) {
             ParamPairs pairs;
-            intersectPieces(a.pieces[i], q, tol, pairs);
-            for (auto [ta, tb] : pairs) hits.push_back({i, ta, pointAt(a.pieces[i], ta)});
+            intersectPieces(pa, q, tol, pairs);
+            for (auto [ta, tb] : pairs) hits.push_back({i, ta, pointAt(pa, ta)});
+        };
+        if (!b.index || !pa.bounded()) {
+            for (const Piece& q : b.pieces) meet(q);
+            continue;
         }
+        // Only the pieces of b whose boxes meet this piece's box can meet it; they are tried
+        // in their order, as the full scan tries them.
+        Box box;
+        addPieceBox(pa, box);
+        double grow = 8 * tol + 1e-12 * std::max(maxAbs(box.min), maxAbs(box.max));
+        box.min = box.min - Vec3{grow, grow, grow};
+        box.max = box.max + Vec3{grow, grow, grow};
+        near.clear();
+        searchIndex(
+            *b.index, [&](const Box& other) { return boxesMeet(box, other) ? 0.0 : kInf; }, 0.0,
+            [&](std::uint32_t j) { near.push_back(j); });
+        std::sort(near.begin(), near.end());
+        for (std::uint32_t j : near) meet(b.pieces[j]);
+    }
     std::sort(hits.begin(), hits.end(), [](const Hit& x, const Hit& y) {
         return x.piece != y.piece ? x.piece < y.piece : x.t < y.t;
     });
+    // Points closer than 10 tol to one kept before are the same crossing. Kept points are
+    // found through a grid of cells of that size, so many crossings stay cheap.
+    const double cell = 10 * tol;
+    std::unordered_map<std::uint64_t, std::vector<std::size_t>> grid;
+    auto cellOf = [&](double v) { return std::floor(v / cell); };
+    auto keyOf = [](double x, double y, double z) {
+        auto part = [](double v) {
+            return static_cast<std::uint64_t>(static_cast<std::int64_t>(v));
+        };
+        return part(x) * 0x9E3779B97F4A7C15ull ^ part(y) * 0xC2B2AE3D27D4EB4Full ^
+               part(z) * 0x165667B19E3779F9ull;
+    };
     std::vector<Vec3> out;
+    std::vector<std::size_t> outside;  // kept points too far out for the grid
     for (const Hit& h : hits) {
         if (!finite(h.point)) continue;
-        bool seen = std::any_of(out.begin(), out.end(),
-                                [&](const Vec3& p) { return distance(p, h.point) <= 10 * tol; });
-        if (!seen) out.push_back(h.point);
+        double cx = cellOf(h.point.x), cy = cellOf(h.point.y), cz = cellOf(h.point.z);
+        bool gridded = std::fabs(cx) < 1e15 && std::fabs(cy) < 1e15 && std::fabs(cz) < 1e15;
+        bool seen = false;
+        if (gridded) {
+            for (int dx = -1; dx <= 1 && !seen; ++dx)
+                for (int dy = -1; dy <= 1 && !seen; ++dy)
+                    for (int dz = -1; dz <= 1 && !seen; ++dz) {
+                        auto found = grid.find(keyOf(cx + dx, cy + dy, cz + dz));
+                        if (found == grid.end()) continue;
+                        for (std::size_t k : found->second)
+                            if (distance(out[k], h.point) <= 10 * tol) seen = true;
+                    }
+            for (std::size_t k : outside)
+                if (distance(out[k], h.point) <= 10 * tol) seen = true;
+        } else {
+            seen = std::any_of(out.begin(), out.end(),
+                               [&](const Vec3& p) { return distance(p, h.point) <= 10 * tol; });
+        }
+        if (seen) continue;
+        if (gridded)
+            grid[keyOf(cx, cy, cz)].push_back(out.size());
+        else
+            outside.push_back(out.size());
+        out.push_back(h.point);
     }
     return out;
 }
@@ -2092,6 +2355,154 @@ std::optional<Curve> maybeExtended(const Database& db, const Entity& e, bool ext
     return c;
 }
 
+}  // namespace
+
+// ---- built curves kept between queries -------------------------------------------------------
+
+namespace {
+
+// Polylines of this many vertices and more are kept; shorter curves are cheap to build.
+constexpr std::size_t kCachedVertices = 64;
+constexpr std::size_t kCachedCurves = 8;
+constexpr std::size_t kSampledVertices = 33;
+
+// What a kept curve was built from: cheap to compare, and changed by any edit that does not
+// go through the host (those are caught by the host's forget calls).
+struct Fingerprint {
+    const Entity* address = nullptr;
+    Kind kind = Kind::Line;
+    const void* data = nullptr;
+    std::size_t count = 0;
+    std::vector<double> values;
+    bool operator==(const Fingerprint&) const = default;
+};
+
+void sampleIndices(std::size_t count, const std::function<void(std::size_t)>& take) {
+    if (count == 0) return;
+    std::size_t samples = std::min(count, kSampledVertices);
+    for (std::size_t k = 0; k < samples; ++k)
+        take(samples == 1 ? 0 : k * (count - 1) / (samples - 1));
+}
+
+void addVec(std::vector<double>& v, const Vec3& p) {
+    v.insert(v.end(), {p.x, p.y, p.z});
+}
+
+// The fingerprint of a long polyline; none for entities that are not kept.
+std::optional<Fingerprint> fingerprintOf(const Database& db, const Entity& e) {
+    Fingerprint f;
+    f.address = &e;
+    f.kind = e.kind;
+    if (e.kind == Kind::LwPolyline) {
+        auto& p = static_cast<const LwPolyline&>(e);
+        if (p.vertices.size() < kCachedVertices) return std::nullopt;
+        f.data = p.vertices.data();
+        f.count = p.vertices.size();
+        f.values = {p.closed ? 1.0 : 0.0, p.elevation};
+        addVec(f.values, p.normal);
+        sampleIndices(f.count, [&](std::size_t i) {
+            const LwVertex& v = p.vertices[i];
+            f.values.insert(f.values.end(), {v.x, v.y, v.bulge});
+        });
+        return f;
+    }
+    if (e.kind == Kind::Polyline) {
+        auto& p = static_cast<const Polyline&>(e);
+        if (p.vertices.size() < kCachedVertices) return std::nullopt;
+        f.data = p.vertices.data();
+        f.count = p.vertices.size();
+        f.values = {static_cast<double>(p.flags), p.elevation};
+        addVec(f.values, p.normal);
+        bool ok = true;
+        sampleIndices(f.count, [&](std::size_t i) {
+            const Vertex* v = db.getAs<Vertex>(p.vertices[i]);
+            if (!v) {
+                ok = false;
+                return;
+            }
+            addVec(f.values, v->position);
+            f.values.insert(f.values.end(), {v->bulge, static_cast<double>(v->flags)});
+        });
+        if (!ok) return std::nullopt;
+        return f;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+struct CurveCache::Entry {
+    Handle handle = 0;
+    bool extend = false;
+    Fingerprint print;
+    std::shared_ptr<const Curve> curve;  // none when the entity is no curve
+};
+
+CurveCache::CurveCache() = default;
+CurveCache::~CurveCache() = default;
+
+void CurveCache::forget(Handle h) {
+    std::erase_if(entries_, [h](const std::unique_ptr<Entry>& e) { return e->handle == h; });
+}
+
+void CurveCache::clear() {
+    entries_.clear();
+}
+
+void CurveCache::openedForWriting(Handle h, bool vertex) {
+    forget(h);
+    ++writing_[h];
+    if (vertex) {
+        ++vertices_;
+        clear();
+    }
+}
+
+void CurveCache::closed(Handle h, bool vertex) {
+    auto at = writing_.find(h);
+    if (at == writing_.end()) return;
+    forget(h);
+    if (vertex) clear();
+    if (--at->second == 0) writing_.erase(at);
+    if (vertex && vertices_ > 0) --vertices_;
+}
+
+namespace {
+
+// The curve of the entity, extended when asked; taken from the cache (or put there) for the
+// long polylines of the drawing that are not open for writing.
+std::shared_ptr<const Curve> curveFor(const Database& db, const Entity& e, bool extend,
+                                      CurveCache* cache) {
+    auto build = [&](bool indexed) -> std::shared_ptr<const Curve> {
+        auto c = maybeExtended(db, e, extend);
+        if (!c) return nullptr;
+        if (indexed) c->index = buildIndex(*c);
+        return std::make_shared<const Curve>(std::move(*c));
+    };
+    if (!cache || e.handle == 0 || db.get(e.handle) != &e || cache->writing(e.handle) ||
+        (e.kind == Kind::Polyline && cache->vertexWriting()))
+        return build(false);
+    auto print = fingerprintOf(db, e);
+    if (!print) return build(false);
+    for (auto& entry : cache->entries())
+        if (entry->handle == e.handle && entry->extend == extend) {
+            if (entry->print == *print) return entry->curve;
+            entry->curve = build(true);
+            entry->print = std::move(*print);
+            return entry->curve;
+        }
+    auto entry = std::make_unique<CurveCache::Entry>();
+    entry->handle = e.handle;
+    entry->extend = extend;
+    entry->print = std::move(*print);
+    entry->curve = build(true);
+    auto curve = entry->curve;
+    auto& entries = cache->entries();
+    if (entries.size() >= kCachedCurves) entries.erase(entries.begin());
+    entries.push_back(std::move(entry));
+    return curve;
+}
+
 std::optional<Vec3> finiteOrNone(const std::optional<Vec3>& v) {
     if (v && finite(*v)) return v;
     return std::nullopt;
@@ -2123,69 +2534,69 @@ bool isCurveEntity(const Entity& e) {
     }
 }
 
-std::optional<double> curveStartParam(const Database& db, const Entity& e) {
-    auto c = buildCurve(db, e);
+std::optional<double> curveStartParam(const Database& db, const Entity& e, CurveCache* cache) {
+    auto c = curveFor(db, e, false, cache);
     if (!c) return std::nullopt;
     return finiteOrNone(c->startParam());
 }
 
-std::optional<double> curveEndParam(const Database& db, const Entity& e) {
-    auto c = buildCurve(db, e);
+std::optional<double> curveEndParam(const Database& db, const Entity& e, CurveCache* cache) {
+    auto c = curveFor(db, e, false, cache);
     if (!c) return std::nullopt;
     return finiteOrNone(c->endParam());
 }
 
-std::optional<Vec3> curvePointAtParam(const Database& db, const Entity& e, double param) {
-    auto c = buildCurve(db, e);
+std::optional<Vec3> curvePointAtParam(const Database& db, const Entity& e, double param,
+                                      CurveCache* cache) {
+    auto c = curveFor(db, e, false, cache);
     if (!c) return std::nullopt;
     auto l = locate(*c, param);
     if (!l) return std::nullopt;
     return finiteOrNone(pointAt(c->pieces[l->piece], l->t));
 }
 
-std::optional<double> curveParamAtPoint(const Database& db, const Entity& e, const Vec3& p) {
+std::optional<double> curveParamAtPoint(const Database& db, const Entity& e, const Vec3& p,
+                                        CurveCache* cache) {
     if (!finite(p)) return std::nullopt;
-    auto c = buildCurve(db, e);
+    auto c = curveFor(db, e, false, cache);
     if (!c) return std::nullopt;
     auto best = closestPoint(*c, p);
     if (!best) return std::nullopt;
     return finiteOrNone(c->pieces[best->piece].param(best->t));
 }
 
-std::optional<double> curveDistAtParam(const Database& db, const Entity& e, double param) {
-    auto c = buildCurve(db, e);
+std::optional<double> curveDistAtParam(const Database& db, const Entity& e, double param,
+                                       CurveCache* cache) {
+    auto c = curveFor(db, e, false, cache);
     if (!c) return std::nullopt;
     auto l = locate(*c, param);
     if (!l) return std::nullopt;
     return finiteOrNone(distAt(*c, *l));
 }
 
-std::optional<double> curveParamAtDist(const Database& db, const Entity& e, double dist) {
-    auto c = buildCurve(db, e);
+std::optional<double> curveParamAtDist(const Database& db, const Entity& e, double dist,
+                                       CurveCache* cache) {
+    auto c = curveFor(db, e, false, cache);
     if (!c || !finite(dist)) return std::nullopt;
     const Piece& first = c->pieces.front();
     if (!finite(first.t0)) return finiteOrNone(first.param(dist / norm(first.d)));  // xline
-    double total = 0;
-    for (double l : c->lengths) total += l;
+    double total = c->before.back();
     double tol = 1e-9 * std::max(1.0, finite(total) ? total : std::fabs(dist));
     if (dist < -tol || dist > total + tol) return std::nullopt;
     dist = std::clamp(dist, 0.0, total);
-    double before = 0;
-    for (std::size_t i = 0; i < c->pieces.size(); ++i) {
-        double l = c->lengths[i];
-        if (dist <= before + l || i + 1 == c->pieces.size()) {
-            const Piece& q = c->pieces[i];
-            double s = std::clamp(dist - before, 0.0, l);
-            double t = finite(l) ? pieceParamAtLength(q, s, l) : q.t0 + s / norm(q.d);
-            return finiteOrNone(q.param(t));
-        }
-        before += l;
-    }
-    return std::nullopt;
+    // The first piece whose end lies at or beyond the distance (the last piece at the end).
+    std::size_t i = static_cast<std::size_t>(
+        std::lower_bound(c->before.begin() + 1, c->before.end() - 1, dist) - c->before.begin() - 1);
+    const Piece& q = c->pieces[i];
+    double l = c->lengths[i], before = c->before[i];
+    double s = std::clamp(dist - before, 0.0, l);
+    double t = finite(l) ? pieceParamAtLength(q, s, l) : q.t0 + s / norm(q.d);
+    return finiteOrNone(q.param(t));
 }
 
-std::optional<Vec3> curveFirstDerivative(const Database& db, const Entity& e, double param) {
-    auto c = buildCurve(db, e);
+std::optional<Vec3> curveFirstDerivative(const Database& db, const Entity& e, double param,
+                                         CurveCache* cache) {
+    auto c = curveFor(db, e, false, cache);
     if (!c) return std::nullopt;
     auto l = locate(*c, param);
     if (!l) return std::nullopt;
@@ -2194,9 +2605,9 @@ std::optional<Vec3> curveFirstDerivative(const Database& db, const Entity& e, do
 }
 
 std::optional<Vec3> curveClosestPoint(const Database& db, const Entity& e, const Vec3& p,
-                                      bool extend) {
+                                      bool extend, CurveCache* cache) {
     if (!finite(p)) return std::nullopt;
-    auto c = maybeExtended(db, e, extend);
+    auto c = curveFor(db, e, extend, cache);
     if (!c) return std::nullopt;
     auto best = closestPoint(*c, p);
     if (!best) return std::nullopt;
@@ -2204,8 +2615,8 @@ std::optional<Vec3> curveClosestPoint(const Database& db, const Entity& e, const
 }
 
 std::optional<Vec3> curveClosestPointInPlane(const Database& db, const Entity& e, const Vec3& p,
-                                             const Vec3& normal, bool extend) {
-    auto c = maybeExtended(db, e, extend);
+                                             const Vec3& normal, bool extend, CurveCache* cache) {
+    auto c = curveFor(db, e, extend, cache);
     if (!c) return std::nullopt;
     return finiteOrNone(closestPointInPlane(*c, p, normal));
 }
@@ -2216,14 +2627,14 @@ std::vector<std::unique_ptr<Entity>> curveOffset(const Database& db, const Entit
 }
 
 std::vector<Vec3> curveIntersections(const Database& db, const Entity& a, const Entity& b,
-                                     Extend extend) {
-    auto ca = maybeExtended(db, a, extend == Extend::This || extend == Extend::Both);
-    auto cb = maybeExtended(db, b, extend == Extend::Other || extend == Extend::Both);
+                                     Extend extend, CurveCache* cache) {
+    auto ca = curveFor(db, a, extend == Extend::This || extend == Extend::Both, cache);
+    auto cb = curveFor(db, b, extend == Extend::Other || extend == Extend::Both, cache);
     if (!ca || !cb) return {};
     return intersections(*ca, *cb);
 }
 
-std::optional<Extents> entityExtents(const Database& db, const Entity& e) {
+std::optional<Extents> entityExtents(const Database& db, const Entity& e, TextMetrics* metrics) {
     if (isCurveEntity(e)) {
         auto c = buildCurve(db, e);
         if (!c) return std::nullopt;
@@ -2235,7 +2646,7 @@ std::optional<Extents> entityExtents(const Database& db, const Entity& e) {
         if (box.empty || !finite(box.min) || !finite(box.max)) return std::nullopt;
         return Extents{box.min, box.max};
     }
-    Box box = outlineBox(entityOutline(db, e));
+    Box box = outlineBox(entityOutline(db, e, metrics));
     if (box.empty || !finite(box.min) || !finite(box.max)) return std::nullopt;
     return Extents{box.min, box.max};
 }

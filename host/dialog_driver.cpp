@@ -94,7 +94,7 @@ std::string applyValue(Control& c, const std::string& value) {
             }
             if (index < 0) {
                 // A combo with an edit field takes any text.
-                if (c.kind == ControlKind::Combo && c.items.empty()) {
+                if (c.kind == ControlKind::Combo && (c.items.empty() || c.editable)) {
                     c.value = value;
                     return {};
                 }

@@ -1,5 +1,4 @@
-// Preview pictures of drawing files, until the renderer draws them: the drawing's model space
-// as black strokes of its entity outlines on white.
+// Preview pictures of drawing files, as the drawing lists of the dialogs show them.
 #pragma once
 
 #include "core/host.h"
@@ -7,8 +6,13 @@
 
 namespace wendu::host {
 
-// A picture of `size` × `size` pixels of the drawing's model space, its extents fitted with a
-// margin and the aspect kept. False for a drawing with nothing in model space.
+// A picture of `size` × `size` pixels of the drawing's model space drawn by the renderer, its
+// extents fitted with a margin and the aspect kept. False for a drawing with nothing in model
+// space.
 bool renderPreview(const Database& db, int size, Host::Bitmap& out);
+
+// The preview of a drawing: its stored thumbnail fitted to `size` × `size` when it has one that
+// can be read, else `renderPreview`.
+bool drawingPreview(const Database& db, int size, Host::Bitmap& out);
 
 }  // namespace wendu::host

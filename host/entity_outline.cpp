@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
+
+#include "host/text_metrics.h"
 
 namespace wendu::host {
 
@@ -59,24 +62,32 @@ void appendBulge(Chain& c, double x1, double y1, double x2, double y2, double bu
     }
 }
 
-Chain box(const Vec3& origin, double width, double height, double rotation) {
-    double c = std::cos(rotation), s = std::sin(rotation);
-    auto at = [&](double x, double y) {
-        return Vec3{origin.x + x * c - y * s, origin.y + x * s + y * c, origin.z};
-    };
-    return {at(0, 0), at(width, 0), at(width, height), at(0, height), at(0, 0)};
+// Lays out texts with the caller's metrics, or with its own made when first needed.
+struct Metrics {
+    TextMetrics* given = nullptr;
+    std::unique_ptr<TextMetrics> own;
+    TextMetrics& get() {
+        if (given) return *given;
+        if (!own) own = std::make_unique<TextMetrics>();
+        return *own;
+    }
+};
+
+// A text's box, or its insertion point when it shows nothing.
+void textOutline(const TextLayout& layout, const Vec3& at, std::vector<Chain>& out) {
+    if (layout.empty()) {
+        out.push_back({at});
+        return;
+    }
+    auto c = layout.corners();
+    out.push_back({c[0], c[1], c[2], c[3], c[0]});
 }
 
-std::size_t glyphCount(const std::string& text) {
-    std::size_t n = 0;
-    for (unsigned char ch : text)
-        if ((ch & 0xC0) != 0x80) ++n;
-    return n;
-}
+void outline(const Database& db, const Entity& e, std::vector<Chain>& out, int depth,
+             Metrics& metrics);
 
-void outline(const Database& db, const Entity& e, std::vector<Chain>& out, int depth);
-
-void blockOutline(const Database& db, const Insert& insert, std::vector<Chain>& out, int depth) {
+void blockOutline(const Database& db, const Insert& insert, std::vector<Chain>& out, int depth,
+                  Metrics& metrics) {
     const BlockRecord* block = db.block(insert.block);
     if (!block || depth > 8) {
         out.push_back({insert.position});
@@ -84,9 +95,10 @@ void blockOutline(const Database& db, const Insert& insert, std::vector<Chain>& 
     }
     std::vector<Chain> inner;
     for (Handle h : block->entities)
-        if (auto* e = db.getAs<Entity>(h)) outline(db, *e, inner, depth + 1);
-    for (Handle h : insert.attribs)
-        if (auto* a = db.getAs<Entity>(h)) outline(db, *a, out, depth + 1);
+        if (auto* e = db.getAs<Entity>(h)) outline(db, *e, inner, depth + 1, metrics);
+    for (Handle h : insert.attribs)  // invisible attributes are not drawn
+        if (auto* a = db.getAs<Attrib>(h); a && !(a->flags & 1))
+            outline(db, *a, out, depth + 1, metrics);
     double r = insert.rotation * kPi / 180, c = std::cos(r), s = std::sin(r);
     for (Chain& chain : inner) {
         for (Vec3& p : chain) {
@@ -101,7 +113,8 @@ void blockOutline(const Database& db, const Insert& insert, std::vector<Chain>& 
     if (inner.empty()) out.push_back({insert.position});
 }
 
-void outline(const Database& db, const Entity& e, std::vector<Chain>& out, int depth) {
+void outline(const Database& db, const Entity& e, std::vector<Chain>& out, int depth,
+             Metrics& metrics) {
     switch (e.kind) {
         case Kind::Line: {
             auto& l = static_cast<const Line&>(e);
@@ -200,36 +213,24 @@ void outline(const Database& db, const Entity& e, std::vector<Chain>& out, int d
             out.push_back({static_cast<const PointEntity&>(e).position});
             break;
         case Kind::Text:
-        case Kind::Attrib:
-        case Kind::AttDef: {
+        case Kind::Attrib: {
             auto& t = static_cast<const Text&>(e);
-            double width = 0.6 * t.height * t.widthFactor * static_cast<double>(glyphCount(t.text));
-            Vec3 at =
-                (t.halign != 0 || t.valign != 0) && t.hasAlignPoint ? t.alignPoint : t.position;
-            out.push_back(box(ocsToWcs(at, t.normal), width, t.height, t.rotation * kPi / 180));
+            textOutline(metrics.get().layoutText(db, t, t.text), ocsToWcs(t.position, t.normal),
+                        out);
+            break;
+        }
+        case Kind::AttDef: {
+            // Drawn as its tag where it stands; in a block's contents only a constant one
+            // shows, with its text.
+            auto& a = static_cast<const AttDef&>(e);
+            if (depth > 0 && (!(a.flags & 2) || (a.flags & 1))) break;
+            textOutline(metrics.get().layoutText(db, a, depth > 0 ? a.text : a.tag),
+                        ocsToWcs(a.position, a.normal), out);
             break;
         }
         case Kind::MText: {
             auto& m = static_cast<const MText&>(e);
-            std::size_t lines = 1, longest = 0, current = 0;
-            for (unsigned char ch : m.contents) {
-                if (ch == '\n') {
-                    ++lines;
-                    current = 0;
-                } else if ((ch & 0xC0) != 0x80) {
-                    longest = std::max(longest, ++current);
-                }
-            }
-            double width = m.width > 0 ? m.width : 0.6 * m.height * static_cast<double>(longest);
-            double height = m.height * 1.66 * static_cast<double>(lines);
-            double rotation =
-                m.hasDirection ? std::atan2(m.direction.y, m.direction.x) : m.rotation * kPi / 180;
-            int column = (m.attachment - 1) % 3, row = (m.attachment - 1) / 3;
-            double c = std::cos(rotation), s = std::sin(rotation);
-            double ox = -width * column / 2.0, oy = -height + height * row / 2.0;
-            Vec3 origin{m.location.x + ox * c - oy * s, m.location.y + ox * s + oy * c,
-                        m.location.z};
-            out.push_back(box(origin, width, height, rotation));
+            textOutline(metrics.get().layoutMText(db, m), m.location, out);
             break;
         }
         case Kind::Hatch: {
@@ -266,7 +267,7 @@ void outline(const Database& db, const Entity& e, std::vector<Chain>& out, int d
             out.push_back(static_cast<const Leader&>(e).vertices);
             break;
         case Kind::Insert:
-            blockOutline(db, static_cast<const Insert&>(e), out, depth);
+            blockOutline(db, static_cast<const Insert&>(e), out, depth, metrics);
             break;
         default:
             break;
@@ -304,9 +305,11 @@ Vec3 ocsToWcs(const Vec3& p, const Vec3& normal) {
             p.x * ax.z + p.y * ay.z + p.z * n.z};
 }
 
-std::vector<Chain> entityOutline(const Database& db, const Entity& entity) {
+std::vector<Chain> entityOutline(const Database& db, const Entity& entity,
+                                 TextMetrics* textMetrics) {
     std::vector<Chain> out;
-    outline(db, entity, out, 0);
+    Metrics metrics{textMetrics, nullptr};
+    outline(db, entity, out, 0, metrics);
     return out;
 }
 

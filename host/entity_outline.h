@@ -10,9 +10,13 @@ namespace wendu::host {
 
 using Chain = std::vector<Vec3>;  // a polyline; a single point is a chain of one
 
+class TextMetrics;
+
 // The outline of an entity: straight chains approximating its geometry (arcs and curves
-// sampled), in world coordinates. Blocks are followed into their contents.
-std::vector<Chain> entityOutline(const Database& db, const Entity& entity);
+// sampled), in world coordinates. Blocks are followed into their contents. Texts give the box
+// of their laid-out glyphs (`metrics`; without one, a temporary one finds the fonts again).
+std::vector<Chain> entityOutline(const Database& db, const Entity& entity,
+                                 TextMetrics* metrics = nullptr);
 
 // Distance in the XY plane from `p` to the outline.
 double distanceToOutline(const std::vector<Chain>& outline, const Vec3& p);

@@ -19,6 +19,8 @@ namespace wendu::host {
 bool HeadlessHost::erase(ObjectId id) {
     Object* o = db_.get(id);
     if (!o) return false;
+    curves_.forget(id);
+    if (o->kind == Kind::Vertex) curves_.clear();
     // Groups forget their erased members.
     for (Handle r : o->reactors)
         if (auto* group = db_.getAs<Group>(r)) std::erase(group->entities, id);
@@ -185,10 +187,7 @@ namespace wendu::host {
 bool HeadlessHost::drawingPreview(const std::string& path, Bitmap& out) {
     Database drawing;
     if (!readDxfFile(localPath(path), drawing).ok) return false;
-    RenderOptions options;
-    options.width = options.height = 64;
-    options.margin = 2;
-    return renderToBitmap(drawing, options, out).ok;
+    return host::drawingPreview(drawing, 64, out);
 }
 
 }  // namespace wendu::host

@@ -22,6 +22,14 @@ constexpr const char* kInstallKey = "SOFTWARE\\KALTEM\\Wendu+";
 constexpr int kErrorFileNotFound = 2;
 constexpr int kErrorAccessDenied = 5;
 
+bool isFinite(const Vec3& p) {
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+Parsed<Vec3> outOfRange(const std::string& line) {
+    return Parsed<Vec3>::fail("\"" + std::string(trim(line)) + "\" lies out of range");
+}
+
 std::string upper(std::string s) {
     for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
@@ -105,6 +113,7 @@ std::optional<Vec3> HeadlessHost::askPoint(const std::string& prompt, const Vec3
         if (trim(*line).empty()) return std::nullopt;  // Enter: the caller tells
         Vec3 last = wcsToUcs(base ? *base : lastPoint_);
         auto p = parsePoint(*line, last);
+        if (p.value && !isFinite(ucsToWcs(*p.value))) p = outOfRange(*line);
         if (p.value) {
             lastPoint_ = ucsToWcs(*p.value);
             return p.value;
@@ -125,6 +134,7 @@ PointAnswer HeadlessHost::getPoint(const std::string& prompt, const Point3* base
         // A base point is given in user coordinates; "@" answers are relative to it.
         Vec3 last = base ? *base : wcsToUcs(lastPoint_);
         auto p = parsePoint(*line, last);
+        if (p.value && !isFinite(ucsToWcs(*p.value))) p = outOfRange(*line);
         if (p.value) {
             lastPoint_ = ucsToWcs(*p.value);
             a.status = kNormal;
@@ -151,6 +161,7 @@ RealAnswer HeadlessHost::getDistance(const std::string& prompt, const Point3* ba
         }
         Vec3 last = base ? *base : wcsToUcs(lastPoint_);
         auto p = parsePoint(*line, last);
+        if (p.value && !isFinite(ucsToWcs(*p.value))) p = outOfRange(*line);
         if (!p.value) {
             if (!reject("\"" + std::string(trim(*line)) +
                         "\" is not a distance (a number, or two points)"))
@@ -169,10 +180,14 @@ RealAnswer HeadlessHost::getDistance(const std::string& prompt, const Point3* ba
             }
             to = second.point;
         }
+        double distance = std::hypot(to.x - from.x, to.y - from.y, to.z - from.z);
+        if (!std::isfinite(distance)) {
+            if (!reject("the distance between the two points is out of range")) return a;
+            continue;
+        }
         lastPoint_ = ucsToWcs(to);
         a.status = kNormal;
-        a.value = std::sqrt((to.x - from.x) * (to.x - from.x) + (to.y - from.y) * (to.y - from.y) +
-                            (to.z - from.z) * (to.z - from.z));
+        a.value = distance;
         return a;
     }
 }
@@ -228,7 +243,7 @@ ObjectId HeadlessHost::entityAt(const Vec3& wcs) const {
         if (auto* layer = db_.record<Layer>(TableId::Layer, e->layer);
             layer && (layer->frozen() || layer->off()))
             continue;
-        double d = distanceToOutline(entityOutline(db_, *e), wcs);
+        double d = distanceToOutline(entityOutline(db_, *e, &textMetrics()), wcs);
         // Among equally near entities the one made last wins.
         if (d <= bestDistance) {
             bestDistance = d;
@@ -344,7 +359,7 @@ std::optional<std::vector<ObjectId>> HeadlessHost::askSelection(const SelectionF
                     for (Handle h : space->entities) {
                         auto* e = db_.getAs<Entity>(h);
                         if (!e) continue;
-                        auto outline = entityOutline(db_, *e);
+                        auto outline = entityOutline(db_, *e, &textMetrics());
                         bool take = item.value->kind == SelectionItem::Window
                                         ? outlineInside(outline, window)
                                         : outlineCrosses(outline, window);
@@ -511,10 +526,14 @@ Object* HeadlessHost::openObject(ObjectId id, OpenMode mode) {
     if (auto* e = dynamic_cast<Entity*>(o))
         if (auto* layer = db_.record<Layer>(TableId::Layer, e->layer); layer && layer->locked())
             return nullptr;
+    curves_.openedForWriting(id, o->kind == Kind::Vertex);
     return o;
 }
 
-void HeadlessHost::closeObject(ObjectId) {}
+void HeadlessHost::closeObject(ObjectId id) {
+    const Object* o = db_.get(id);
+    curves_.closed(id, o && o->kind == Kind::Vertex);
+}
 
 ObjectId HeadlessHost::findRecord(const std::string& table, const std::string& name) {
     auto id = tableOf(table);
@@ -581,6 +600,20 @@ std::optional<std::string> HeadlessHost::readRegistry(RegistryRoot root, const s
     if (auto stored = registry_.read(root, key, value)) return stored;
     error = kErrorFileNotFound;
     return std::nullopt;
+}
+
+TextMetrics& HeadlessHost::textMetrics() const {
+    if (!textMetrics_) {
+        // The installation folder as readRegistry finds it.
+        std::string dir = options_.installDir;
+        if (const char* env = std::getenv("WENDU_INSTALL_DIR"); dir.empty() && env && *env)
+            dir = env;
+        if (dir.empty())
+            dir = registry_.read(RegistryRoot::LocalMachine, kInstallKey, "Path")
+                      .value_or(options_.shippedDataDir);
+        textMetrics_ = std::make_unique<TextMetrics>(fontFoldersOf(dir));
+    }
+    return *textMetrics_;
 }
 
 bool HeadlessHost::writeRegistry(RegistryRoot root, const std::string& key,

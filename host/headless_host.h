@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "core/host.h"
+#include "host/curve_geometry.h"
 #include "host/database.h"
 #include "host/input_language.h"
 #include "host/line_source.h"
 #include "host/registry_file.h"
+#include "host/text_metrics.h"
 
 namespace wendu::host {
 
@@ -47,6 +49,8 @@ class HeadlessHost : public Host {
     bool runCommand(const std::string& typed);
     const std::set<std::string>& loadedMenuGroups() const { return menuGroups_; }
     Database& database() { return db_; }
+    // What this host measures and draws texts with: fonts of the installation folder first.
+    TextMetrics& textMetrics() const;
 
     // ---- Host ----
     bool hasCommandStack() const override { return true; }
@@ -178,6 +182,7 @@ class HeadlessHost : public Host {
     void commandMacroRun();
 
     Database& db_;
+    CurveCache curves_;  // long polylines built once for the curve queries
     LineSource& input_;
     std::ostream& out_;
     HostOptions options_;
@@ -202,6 +207,7 @@ class HeadlessHost : public Host {
     bool ended_ = false;
     bool unloadable_ = false, multipleDocuments_ = false;
     std::string error_;
+    mutable std::unique_ptr<TextMetrics> textMetrics_;  // made when first needed
 };
 
 // The 256 colours of the palette as 0xRRGGBB.

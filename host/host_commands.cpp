@@ -62,19 +62,47 @@ void HeadlessHost::commandPline() {
     Vec3 p = ucsToWcs(*first);
     pline->vertices.push_back({p.x, p.y});
     pline->elevation = p.z;
+    // "Arc" draws the following segments as arcs, each tangent to the segment before it (the
+    // first one tangent to the x axis); "Line" draws straight segments again.
+    bool arcs = false;
+    double heading = 0;  // direction at the last vertex, radians
     for (;;) {
-        auto line = answer("\nSpecify next point or [Close]: ");
+        auto line = answer(arcs ? "\nSpecify end point of arc or [Line/Close]: "
+                                : "\nSpecify next point or [Arc/Close]: ");
         if (!line || trim(*line).empty()) break;
         if (pline->vertices.size() >= 2 && matchKeyword(*line, {"Close"}).value) {
             pline->closed = true;
             break;
         }
+        if (auto mode = matchKeyword(*line, {"Arc", "Line"}).value) {
+            arcs = *mode == "Arc";
+            continue;
+        }
         auto q = parsePoint(*line, wcsToUcs(lastPoint_));
+        if (Vec3 w = q.value ? ucsToWcs(*q.value) : Vec3{};
+            !std::isfinite(w.x) || !std::isfinite(w.y) || !std::isfinite(w.z))
+            q = Parsed<Vec3>::fail("\"" + std::string(trim(*line)) + "\" lies out of range");
         if (!q.value) {
             if (!reject(q.error)) return;
             continue;
         }
         lastPoint_ = ucsToWcs(*q.value);
+        LwVertex& from = pline->vertices.back();
+        const double chord = std::atan2(lastPoint_.y - from.y, lastPoint_.x - from.x);
+        if (lastPoint_.x == from.x && lastPoint_.y == from.y) {
+            // no direction of its own
+        } else if (arcs) {
+            // The arc turns through twice the angle from the heading to the chord.
+            const double half = std::remainder(chord - heading, 2 * kPi);
+            if (std::fabs(std::fabs(half) - kPi) > 1e-12) {
+                from.bulge = std::tan(half / 2);
+                heading = chord + half;
+            } else {
+                heading = chord;  // straight back: no tangent arc, a straight segment
+            }
+        } else {
+            heading = chord;
+        }
         pline->vertices.push_back({lastPoint_.x, lastPoint_.y});
     }
     if (pline->vertices.size() >= 2 && !failed_) appendToCurrentSpace(std::move(pline));
@@ -108,7 +136,8 @@ void HeadlessHost::commandArc() {
     // coordinates of millions of metres) lose no precision.
     double bx = p2.x - p1.x, by = p2.y - p1.y, cx = p3.x - p1.x, cy = p3.y - p1.y;
     double d = 2 * (bx * cy - by * cx);
-    if (std::fabs(d) < 1e-12 * (bx * bx + by * by + cx * cx + cy * cy)) {
+    // (Coincident points give d = 0; points too far apart for the arithmetic give NaN.)
+    if (!(std::fabs(d) >= 1e-12 * (bx * bx + by * by + cx * cx + cy * cy)) || d == 0) {
         out_ << "\nThe three points lie on a line: no arc.";
         return;
     }
@@ -125,6 +154,10 @@ void HeadlessHost::commandArc() {
     if (!ccw) std::swap(s, e);
     arc->startAngle = s < 0 ? s + 360 : s;
     arc->endAngle = e < 0 ? e + 360 : e;
+    if (!std::isfinite(ux) || !std::isfinite(uy) || !std::isfinite(arc->radius)) {
+        out_ << "\nThe arc through the three points is out of range: no arc.";
+        return;
+    }
     appendToCurrentSpace(std::move(arc));
 }
 
@@ -203,7 +236,7 @@ void HeadlessHost::commandUcs() {
             angle = *v;
         }
         ucsOrigin_ = ucsToWcs(*origin.value);
-        ucsAngle_ += angle * kPi / 180;
+        ucsAngle_ += std::fmod(angle, 360.0) * kPi / 180;  // a huge angle overflows
         return;
     }
 }

@@ -56,6 +56,12 @@ std::vector<std::string_view> splitAt(std::string_view text, char separator) {
     return parts;
 }
 
+// A relative point far out may overflow: it answers nothing.
+Parsed<Vec3> finitePoint(const Vec3& p, std::string_view line) {
+    if (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) return Parsed<Vec3>::ok(p);
+    return Parsed<Vec3>::fail("\"" + std::string(trim(line)) + "\" lies out of range");
+}
+
 }  // namespace
 
 Parsed<Vec3> parsePoint(std::string_view line, const Vec3& last) {
@@ -71,7 +77,7 @@ Parsed<Vec3> parsePoint(std::string_view line, const Vec3& last) {
             return Parsed<Vec3>::fail("\"" + std::string(trim(line)) +
                                       "\" is not a polar point (@distance<angle)");
         double r = *a * M_PI / 180.0;
-        return Parsed<Vec3>::ok({last.x + *d * std::cos(r), last.y + *d * std::sin(r), last.z});
+        return finitePoint({last.x + *d * std::cos(r), last.y + *d * std::sin(r), last.z}, line);
     }
     auto parts = splitAt(text, ',');
     if (parts.size() != 2 && parts.size() != 3)
@@ -90,7 +96,7 @@ Parsed<Vec3> parsePoint(std::string_view line, const Vec3& last) {
         p.x += last.x, p.y += last.y;
         p.z += last.z;
     }
-    return Parsed<Vec3>::ok(p);
+    return finitePoint(p, line);
 }
 
 std::vector<std::string> splitKeywords(std::string_view keywords) {

@@ -93,6 +93,7 @@ void Painter::drawHatch(const Hatch& h, const Inherited& in, const Pen& pen) {
     // pattern lines, clipped to the boundary
     Affine toDevice = view_ * in.m;
     double scale = std::sqrt(std::fabs(toDevice.det()));
+    flush();
     cairo_save(cr_);
     cairo_new_path(cr_);
     Pt lo{1e300, 1e300}, hi{-1e300, -1e300};
@@ -141,6 +142,7 @@ void Painter::drawHatch(const Hatch& h, const Inherited& in, const Pen& pen) {
             stroke({p0, p1}, false, in, linePen);
         }
     }
+    flush();
     cairo_restore(cr_);
 }
 

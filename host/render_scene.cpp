@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <unordered_map>
 
 #include "host/curve_geometry.h"
 #include "host/entity_outline.h"
@@ -43,9 +44,16 @@ std::uint32_t paletteRgb(int index) {
     return paletteColor(index) & 0xFFFFFF;
 }
 
-// Points of an arc about `c` from angle `a0` sweeping `sweep` radians (signed).
-void appendArc(std::vector<Pt>& out, Pt c, double r, double a0, double sweep) {
+// Points of an arc about `c` from angle `a0` sweeping `sweep` radians (signed). With the size
+// of a unit in pixels the chords stay within a quarter pixel of the arc; without it a full
+// circle gets 128 of them.
+void appendArc(std::vector<Pt>& out, Pt c, double r, double a0, double sweep, double pxPerUnit) {
     int steps = std::clamp(static_cast<int>(std::fabs(sweep) / (2 * kPi) * 128) + 2, 2, 512);
+    if (pxPerUnit > 0 && std::isfinite(r * pxPerUnit)) {
+        double rpx = r * pxPerUnit;
+        double step = rpx > 0.125 ? 2 * std::acos(1 - 0.25 / rpx) : kPi;
+        steps = std::clamp(static_cast<int>(std::ceil(std::fabs(sweep) / step)), 1, 512);
+    }
     for (int i = 0; i <= steps; ++i) {
         double a = a0 + sweep * i / steps;
         out.push_back({c.x + r * std::cos(a), c.y + r * std::sin(a)});
@@ -59,7 +67,7 @@ Affine Affine::rotate(double radians) {
     return {c, s, -s, c, 0, 0};
 }
 
-void appendBulge(std::vector<Pt>& out, Pt a, Pt b, double bulge, bool withEnd) {
+void appendBulge(std::vector<Pt>& out, Pt a, Pt b, double bulge, bool withEnd, double pxPerUnit) {
     double dx = b.x - a.x, dy = b.y - a.y, chord = std::hypot(dx, dy);
     if (std::fabs(bulge) < 1e-9 || !std::isfinite(bulge) || chord < 1e-12) {
         out.push_back(a);
@@ -71,14 +79,16 @@ void appendBulge(std::vector<Pt>& out, Pt a, Pt b, double bulge, bool withEnd) {
     Pt c{(a.x + b.x) / 2 - dy / chord * h, (a.y + b.y) / 2 + dx / chord * h};
     double r = std::hypot(a.x - c.x, a.y - c.y);
     std::vector<Pt> arc;
-    appendArc(arc, c, r, std::atan2(a.y - c.y, a.x - c.x), theta);
+    appendArc(arc, c, r, std::atan2(a.y - c.y, a.x - c.x), theta, pxPerUnit);
     if (!withEnd) arc.pop_back();
     out.insert(out.end(), arc.begin(), arc.end());
 }
 
 Painter::Painter(const Database& db, cairo_t* cr, const Affine& view, double pxPerMm,
-                 bool measuring)
+                 bool measuring, TextMetrics* metrics)
     : db_(db), cr_(cr), view_(view), pxPerMm_(pxPerMm), measuring_(measuring) {
+    if (!metrics) ownMetrics_ = std::make_unique<TextMetrics>();
+    metrics_ = metrics ? metrics : ownMetrics_.get();
     ltscale_ = headerNumber(db, "$LTSCALE", 1);
     if (!(ltscale_ > 0)) ltscale_ = 1;
 }
@@ -99,18 +109,44 @@ void Painter::setColor(std::uint32_t rgb) {
                          (rgb & 255) / 255.0);
 }
 
+// Records by name, remembered: the tables are searched once for each name a drawing uses.
+template <class T>
+const T* lookUp(std::unordered_map<std::string, const Record*>& known, const Database& db,
+                TableId table, const std::string& name) {
+    auto [it, added] = known.try_emplace(name, nullptr);
+    if (added) it->second = db.record<T>(table, name);
+    return static_cast<const T*>(it->second);
+}
+
+const Layer* Painter::layerNamed(const std::string& name) const {
+    return lookUp<Layer>(layers_, db_, TableId::Layer, name);
+}
+const Linetype* Painter::linetypeNamed(const std::string& name) const {
+    return lookUp<Linetype>(linetypes_, db_, TableId::Linetype, name);
+}
+const BlockRecord* Painter::blockNamed(const std::string& name) const {
+    return lookUp<BlockRecord>(blocks_, db_, TableId::BlockRecord, name);
+}
+const Entity* Painter::entity(Handle h) const {
+    const Object* o = db_.get(h);
+    return o && isEntityKind(o->kind) ? static_cast<const Entity*>(o) : nullptr;
+}
+
 void Painter::drawBlock(const BlockRecord& block) {
     Inherited in;
     for (Handle h : block.entities)
-        if (auto* e = db_.getAs<Entity>(h)) drawEntity(*e, in);
+        if (auto* e = entity(h)) drawEntity(*e, in);
+    flush();
 }
 
 bool Painter::resolve(const Entity& e, const Inherited& in, Pen& pen,
                       std::string& layerName) const {
     if (e.invisible) return false;
     layerName = (e.layer == "0" && in.depth > 0) ? in.layer : e.layer;
-    const Layer* layer = db_.record<Layer>(TableId::Layer, layerName);
-    if (layer && (layer->frozen() || layer->off())) return false;
+    const Layer* layer = layerNamed(layerName);
+    if (layer && (layer->frozen() || layer->off() || !layer->plot)) return false;
+    // the layer of the definition points of dimensions never plots
+    if (layerName.size() == 9 && upper(layerName) == "DEFPOINTS") return false;
     if (e.trueColor >= 0)
         pen.rgb = static_cast<std::uint32_t>(e.trueColor) & 0xFFFFFF;
     else if (e.color == 0)
@@ -127,14 +163,16 @@ bool Painter::resolve(const Entity& e, const Inherited& in, Pen& pen,
     if (lt == "BYBLOCK") lt = upper(in.linetype);
     pen.dashes.clear();
     if (!lt.empty() && lt != "CONTINUOUS")
-        if (const auto* type = db_.record<Linetype>(TableId::Linetype, lt)) {
+        if (const auto* type = linetypeNamed(lt)) {
             double scale = ltscale_ * (e.linetypeScale > 0 ? e.linetypeScale : 1);
             double total = 0;
+            pen.marks.clear();
             for (const auto& el : type->elements) {
                 pen.dashes.push_back(el.length * scale);
                 total += std::fabs(el.length * scale);
+                if (el.type & (2 | 4)) pen.marks.push_back({total, &el, scale});
             }
-            if (!(total > 0) || !std::isfinite(total)) pen.dashes.clear();
+            if (!(total > 0) || !std::isfinite(total)) pen.dashes.clear(), pen.marks.clear();
         }
 
     int lw = e.lineweight;
@@ -159,7 +197,7 @@ void Painter::drawEntity(const Entity& e, const Inherited& in) {
             const auto& c = static_cast<const Circle&>(e);
             if (!(c.radius > 0)) break;
             std::vector<Pt> pts;
-            appendArc(pts, {c.center.x, c.center.y}, c.radius, 0, 2 * kPi);
+            appendArc(pts, {c.center.x, c.center.y}, c.radius, 0, 2 * kPi, pxPerUnit(in));
             for (Pt& p : pts) p = ocs(p.x, p.y, c.center.z, c.normal);
             stroke(pts, true, in, pen);
             break;
@@ -171,7 +209,7 @@ void Painter::drawEntity(const Entity& e, const Inherited& in) {
             if (sweep <= 0) sweep += 360;
             std::vector<Pt> pts;
             appendArc(pts, {a.center.x, a.center.y}, a.radius, a.startAngle * kPi / 180,
-                      sweep * kPi / 180);
+                      sweep * kPi / 180, pxPerUnit(in));
             for (Pt& p : pts) p = ocs(p.x, p.y, a.center.z, a.normal);
             stroke(pts, false, in, pen);
             break;
@@ -187,6 +225,11 @@ void Painter::drawEntity(const Entity& e, const Inherited& in) {
             if (!std::isfinite(t0) || !std::isfinite(t1) || t1 - t0 > 4 * kPi) break;
             std::vector<Pt> pts;
             int steps = std::max(8, static_cast<int>((t1 - t0) / (2 * kPi) * 128));
+            if (double rpx = std::hypot(M.x, M.y) * pxPerUnit(in); rpx > 0 && rpx < 1e6)
+                steps = std::clamp(
+                    static_cast<int>(
+                        std::ceil((t1 - t0) / (rpx > 0.125 ? 2 * std::acos(1 - 0.25 / rpx) : kPi))),
+                    2, 512);
             for (int i = 0; i <= steps; ++i) {
                 double t = t0 + (t1 - t0) * i / steps;
                 pts.push_back({el.center.x + M.x * std::cos(t) + minor.x * std::sin(t),
@@ -225,7 +268,11 @@ void Painter::drawEntity(const Entity& e, const Inherited& in) {
             drawLeader(static_cast<const Leader&>(e), in, pen);
             break;
         case Kind::Text:
-            drawText(static_cast<const Text&>(e), in, pen);
+        case Kind::Attrib:
+            if (!drawTinyText(static_cast<const Text&>(e), in, pen)) {
+                flush();  // glyphs go on the context directly, after the strokes gathered
+                drawText(static_cast<const Text&>(e), in, pen);
+            }
             break;
         case Kind::AttDef:
             // shown when its own block is drawn, and when constant
@@ -233,14 +280,26 @@ void Painter::drawEntity(const Entity& e, const Inherited& in) {
                 if (!(static_cast<const AttDef&>(e).flags & 1)) {
                     Text t = static_cast<const Text&>(e);
                     if (in.depth == 0) t.text = static_cast<const AttDef&>(e).tag;
-                    drawText(t, in, pen);
+                    if (!drawTinyText(t, in, pen)) flush(), drawText(t, in, pen);
                 }
             break;
         case Kind::MText:
+            flush();
             drawMText(static_cast<const MText&>(e), in, pen);
             break;
         case Kind::Insert:
             drawInsert(static_cast<const Insert&>(e), in, pen, layer);
+            break;
+        case Kind::Ray:
+            drawUnbounded(static_cast<const Ray&>(e).start, static_cast<const Ray&>(e).direction,
+                          false, in, pen);
+            break;
+        case Kind::XLine:
+            drawUnbounded(static_cast<const XLine&>(e).start,
+                          static_cast<const XLine&>(e).direction, true, in, pen);
+            break;
+        case Kind::OtherEntity:
+            drawOther(static_cast<const OtherEntity&>(e), in, pen, layer);
             break;
         default:
             break;
@@ -249,14 +308,14 @@ void Painter::drawEntity(const Entity& e, const Inherited& in) {
 
 void Painter::drawInsert(const Insert& ins, const Inherited& in, const Pen& pen,
                          const std::string& layer) {
-    const BlockRecord* block = db_.block(ins.block);
+    const BlockRecord* block = blockNamed(ins.block);
     if (block && in.depth < kMaxDepth) {
         Inherited child;
         child.layer = layer;
         child.rgb = pen.rgb;
         std::string lt = upper(ins.linetype);
         if (lt.empty() || lt == "BYLAYER") {
-            const Layer* l = db_.record<Layer>(TableId::Layer, layer);
+            const Layer* l = layerNamed(layer);
             lt = l ? l->linetype : "CONTINUOUS";
         } else if (lt == "BYBLOCK") {
             lt = in.linetype;
@@ -264,7 +323,7 @@ void Painter::drawInsert(const Insert& ins, const Inherited& in, const Pen& pen,
         child.linetype = lt;
         int lw = ins.lineweight;
         if (lw == -1) {
-            const Layer* l = db_.record<Layer>(TableId::Layer, layer);
+            const Layer* l = layerNamed(layer);
             lw = l ? l->lineweight : -3;
         }
         if (lw == -2) lw = in.lineweight;
@@ -284,11 +343,20 @@ void Painter::drawInsert(const Insert& ins, const Inherited& in, const Pen& pen,
                           Affine::scale(sx, sy) * Affine::translate(-block->base.x, -block->base.y);
                 if (!(std::fabs(child.m.det()) > 1e-300) || !std::isfinite(child.m.det())) continue;
                 for (Handle h : block->entities)
-                    if (auto* e = db_.getAs<Entity>(h)) drawEntity(*e, child);
+                    if (auto* e = entity(h)) drawEntity(*e, child);
             }
     }
-    for (Handle h : ins.attribs)
-        if (auto* a = db_.getAs<Attrib>(h); a && !(a->flags & 1)) drawEntity(*a, in);
+    // the attributes of a multiple insert repeat at each place of its array
+    int cols = std::clamp(ins.columns, 1, 1000), rows = std::clamp(ins.rows, 1, 1000);
+    double rot = std::isfinite(ins.rotation) ? ins.rotation * kPi / 180 : 0;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+            Inherited at = in;
+            Pt step = Affine::rotate(rot).apply({c * ins.columnSpacing, r * ins.rowSpacing});
+            if (finite(step)) at.m = in.m * Affine::translate(step.x, step.y);
+            for (Handle h : ins.attribs)
+                if (auto* a = db_.getAs<Attrib>(h); a && !(a->flags & 1)) drawEntity(*a, at);
+        }
 }
 
 void Painter::drawLwPolyline(const LwPolyline& p, const Inherited& in, const Pen& pen) {
@@ -303,13 +371,23 @@ void Painter::drawLwPolyline(const LwPolyline& p, const Inherited& in, const Pen
         if (v.startWidth != w0 || v.endWidth != w0) uniform = false;
     }
     wide = !uniform || w0 > 0;
+    bool flatXY = p.normal == kNormalZ;
     auto toWorld = [&](std::vector<Pt>& pts) {
-        for (Pt& q : pts) q = ocs(q.x, q.y, p.elevation, p.normal);
+        if (!flatXY)
+            for (Pt& q : pts) q = ocs(q.x, q.y, p.elevation, p.normal);
     };
+    double px = pxPerUnit(in);
+    if (wide && !uniform && !measuring_) {
+        // bands narrower than the pen show as the pen's line
+        double widest = 0;
+        for (std::size_t i = 0; i < segments; ++i)
+            widest = std::max({widest, p.vertices[i].startWidth, p.vertices[i].endWidth});
+        if (widest * px <= pen.widthPx) uniform = true, w0 = 0;
+    }
     if (!wide || uniform) {
         std::vector<Pt> pts;
         for (std::size_t i = 0; i < segments; ++i)
-            appendBulge(pts, vertex(i), vertex((i + 1) % n), p.vertices[i].bulge, false);
+            appendBulge(pts, vertex(i), vertex((i + 1) % n), p.vertices[i].bulge, false, px);
         if (!p.closed) pts.push_back(vertex(n - 1));
         toWorld(pts);
         if (n == 1) {
@@ -322,11 +400,13 @@ void Painter::drawLwPolyline(const LwPolyline& p, const Inherited& in, const Pen
         stroke(pts, p.closed, in, wpen);
         return;
     }
-    // varying widths: each segment a filled band
+    // varying widths: each segment a band, all filled at once; the axis keeps thin ones seen
+    std::vector<std::vector<Pt>> bands;
+    std::vector<Pt> axis;
     for (std::size_t i = 0; i < segments; ++i) {
         const auto& v = p.vertices[i];
         std::vector<Pt> centre;
-        appendBulge(centre, vertex(i), vertex((i + 1) % n), v.bulge, true);
+        appendBulge(centre, vertex(i), vertex((i + 1) % n), v.bulge, true, px);
         std::size_t m = centre.size();
         if (m < 2) continue;
         std::vector<Pt> left, right;
@@ -341,15 +421,17 @@ void Painter::drawLwPolyline(const LwPolyline& p, const Inherited& in, const Pen
         std::vector<Pt> ring(left);
         ring.insert(ring.end(), right.rbegin(), right.rend());
         toWorld(ring);
-        if (ring.size() >= 3) fill({ring}, in, pen);
-        std::vector<Pt> axis = centre;
-        toWorld(axis);
-        stroke(axis, false, in, pen);
+        if (ring.size() >= 3) bands.push_back(std::move(ring));
+        if (!axis.empty()) centre.erase(centre.begin());
+        axis.insert(axis.end(), centre.begin(), centre.end());
     }
+    if (!bands.empty()) fill(bands, in, pen, false);
+    toWorld(axis);
+    stroke(axis, false, in, pen);
 }
 
 void Painter::drawPolyline(const Polyline& p, const Inherited& in, const Pen& pen) {
-    if (p.flags & (16 | 64)) return;  // meshes
+    if (p.flags & (16 | 64)) return drawMesh(p, in, pen);
     std::vector<const Vertex*> vs;
     bool fitted = false;
     for (Handle h : p.vertices)
@@ -404,20 +486,6 @@ void Painter::stroke(const std::vector<Pt>& pts, bool closed, const Inherited& i
         for (Pt p : pts) cover(in.m.apply(p));
         return;
     }
-    cairo_new_path(cr_);
-    bool started = false;
-    for (Pt p : pts) {
-        Pt d = toDevice.apply(p);
-        if (!finite(d)) continue;
-        if (!started)
-            cairo_move_to(cr_, d.x, d.y), started = true;
-        else
-            cairo_line_to(cr_, d.x, d.y);
-    }
-    if (!started) return;
-    if (closed) cairo_close_path(cr_);
-    setColor(pen.rgb);
-    cairo_set_line_width(cr_, pen.widthPx);
     double scale = std::sqrt(std::fabs(toDevice.det()));
     std::vector<double> dashes;
     double total = 0;
@@ -427,12 +495,51 @@ void Painter::stroke(const std::vector<Pt>& pts, bool closed, const Inherited& i
         total += len;
     }
     bool dashed = !dashes.empty() && total > 2 && std::isfinite(total);
+    // round ends and corners cost many edges and do not show on thin lines
+    bool thin = pen.widthPx < 2.5;
+    auto trace = [&] {
+        bool started = false;
+        Pt last{};
+        for (std::size_t i = 0; i < pts.size(); ++i) {
+            Pt d = toDevice.apply(pts[i]);
+            if (!finite(d)) continue;
+            if (!started) {
+                cairo_move_to(cr_, d.x, d.y), started = true, last = d;
+                continue;
+            }
+            // points a fraction of a pixel apart add nothing but work
+            if (std::fabs(d.x - last.x) < 0.2 && std::fabs(d.y - last.y) < 0.2 &&
+                i + 1 < pts.size())
+                continue;
+            cairo_line_to(cr_, d.x, d.y);
+            last = d;
+        }
+        if (started && closed) cairo_close_path(cr_);
+        return started;
+    };
+    if (thin && !dashed) {
+        // thin solid lines of one colour are stroked together, many to one path
+        if (batchOpen_ &&
+            (batchRgb_ != pen.rgb || batchWidth_ != pen.widthPx || batchPaths_ >= kMaxBatch))
+            flush();
+        if (!batchOpen_) {
+            cairo_new_path(cr_);
+            batchOpen_ = true, batchRgb_ = pen.rgb, batchWidth_ = pen.widthPx, batchPaths_ = 0;
+        }
+        if (trace()) ++batchPaths_;
+        return;
+    }
+    flush();
+    cairo_new_path(cr_);
+    if (!trace()) return;
+    setColor(pen.rgb);
+    cairo_set_line_width(cr_, pen.widthPx);
     if (dashed && pen.dashes[0] < 0) {  // cairo starts on a dash: rotate the pattern
         std::rotate(dashes.begin(), dashes.begin() + 1, dashes.end());
     }
     if (dashed && dashes.size() % 2) dashes.push_back(0);
-    cairo_set_line_cap(cr_, dashed ? CAIRO_LINE_CAP_BUTT : CAIRO_LINE_CAP_ROUND);
-    cairo_set_line_join(cr_, CAIRO_LINE_JOIN_ROUND);
+    cairo_set_line_cap(cr_, dashed || thin ? CAIRO_LINE_CAP_BUTT : CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr_, thin ? CAIRO_LINE_JOIN_BEVEL : CAIRO_LINE_JOIN_ROUND);
     double offset = dashed && pen.dashes[0] < 0 ? total - std::fabs(pen.dashes[0]) * scale : 0;
     if (dashed) {
         // dots (zero dashes) as round dots
@@ -444,15 +551,29 @@ void Painter::stroke(const std::vector<Pt>& pts, bool closed, const Inherited& i
     }
     cairo_stroke(cr_);
     cairo_set_dash(cr_, nullptr, 0, 0);
+    if (dashed && !pen.marks.empty()) placeMarks(pts, closed, in, pen);
 }
 
-void Painter::fill(const std::vector<std::vector<Pt>>& rings, const Inherited& in, const Pen& pen) {
+void Painter::flush() {
+    if (!batchOpen_) return;
+    batchOpen_ = false;
+    setColor(batchRgb_);
+    cairo_set_line_width(cr_, batchWidth_);
+    cairo_set_line_cap(cr_, CAIRO_LINE_CAP_BUTT);
+    cairo_set_line_join(cr_, CAIRO_LINE_JOIN_BEVEL);
+    cairo_set_dash(cr_, nullptr, 0, 0);
+    cairo_stroke(cr_);
+}
+
+void Painter::fill(const std::vector<std::vector<Pt>>& rings, const Inherited& in, const Pen& pen,
+                   bool evenOdd) {
     Affine toDevice = view_ * in.m;
     if (measuring_) {
         for (const auto& ring : rings)
             for (Pt p : ring) cover(in.m.apply(p));
         return;
     }
+    flush();
     cairo_new_path(cr_);
     for (const auto& ring : rings) {
         bool started = false;
@@ -467,7 +588,7 @@ void Painter::fill(const std::vector<std::vector<Pt>>& rings, const Inherited& i
         if (started) cairo_close_path(cr_);
     }
     setColor(pen.rgb);
-    cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_set_fill_rule(cr_, evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
     cairo_fill(cr_);
 }
 
@@ -478,6 +599,7 @@ void Painter::dot(Pt p, const Inherited& in, const Pen& pen) {
     }
     Pt d = (view_ * in.m).apply(p);
     if (!finite(d)) return;
+    flush();
     cairo_new_path(cr_);
     cairo_arc(cr_, d.x, d.y, std::max(1.0, pen.widthPx), 0, 2 * kPi);
     setColor(pen.rgb);

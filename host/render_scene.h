@@ -5,12 +5,16 @@
 
 #include <cairo.h>
 
+#include <cmath>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "host/database.h"
+#include "host/text_metrics.h"
 
 namespace wendu::host::render {
 
@@ -46,18 +50,29 @@ struct Inherited {
     int depth = 0;
 };
 
+// A text or shape of a complex line type: placed `at` along each repeat of the pattern (world
+// lengths, scaled like the dashes), at the end of the element that carries it.
+struct LinetypeMark {
+    double at = 0;
+    const LinetypeElement* element = nullptr;
+    double scale = 1;  // the scale the dashes got
+};
+
 // The resolved drawing properties of one entity.
 struct Pen {
     std::uint32_t rgb = 0;
     std::vector<double> dashes;  // world lengths (dash > 0, gap < 0, dot 0), scaled; empty: solid
     double widthPx = 1;
+    std::vector<LinetypeMark> marks;  // texts and shapes of the line type, when it has any
 };
 
 class Painter {
   public:
     // `cr` draws in device space with `view` mapping world to device; measuring painters
-    // collect extents instead (their `cr` is used to measure texts only).
-    Painter(const Database& db, cairo_t* cr, const Affine& view, double pxPerMm, bool measuring);
+    // collect extents instead (their `cr` draws nothing).
+    // Texts are laid out by `metrics` (the painter's own when none is given).
+    Painter(const Database& db, cairo_t* cr, const Affine& view, double pxPerMm, bool measuring,
+            TextMetrics* metrics = nullptr);
 
     void drawBlock(const BlockRecord& block);
     bool empty() const { return empty_; }
@@ -75,17 +90,40 @@ class Painter {
     void drawLeader(const Leader& l, const Inherited& in, const Pen& pen);
     void drawText(const Text& t, const Inherited& in, const Pen& pen);
     void drawMText(const MText& t, const Inherited& in, const Pen& pen);
+    // Polygon meshes (their grid) and polyface meshes (the visible edges of their faces).
+    void drawMesh(const Polyline& p, const Inherited& in, const Pen& pen);
+    // Rays (one way) and xlines (both ways): the part of the line that crosses the view.
+    void drawUnbounded(const Vec3& start, const Vec3& direction, bool bothWays, const Inherited& in,
+                       const Pen& pen);
+    // Entities kept as their tags, drawn where that is simple: solids, traces, 3D faces,
+    // dimensions (their anonymous blocks) and multilines; the others are left out.
+    void drawOther(const OtherEntity& e, const Inherited& in, const Pen& pen,
+                   const std::string& layer);
+    // A single-line text too small to read in the picture (under two pixels high) drawn as a
+    // stroke where its letters would be, without laying out its glyphs; false when it is
+    // large enough to draw (or when measuring).
+    bool drawTinyText(const Text& t, const Inherited& in, const Pen& pen);
+    // The texts and shapes of a complex line type along a stroked path (block coordinates).
+    void placeMarks(const std::vector<Pt>& pts, bool closed, const Inherited& in, const Pen& pen);
 
     // Primitives; points in world coordinates of the block (`in.m` applied here).
     void stroke(const std::vector<Pt>& pts, bool closed, const Inherited& in, const Pen& pen);
-    void fill(const std::vector<std::vector<Pt>>& rings, const Inherited& in, const Pen& pen);
+    // Rings filled even-odd (holes stay open), or as their union.
+    void fill(const std::vector<std::vector<Pt>>& rings, const Inherited& in, const Pen& pen,
+              bool evenOdd = true);
+    // The size of a unit of the block in pixels, for sampling arcs; 0 when measuring.
+    double pxPerUnit(const Inherited& in) const {
+        return measuring_ ? 0 : std::sqrt(std::fabs((view_ * in.m).det()));
+    }
     void dot(Pt p, const Inherited& in, const Pen& pen);
-    // One line of glyphs: `local` maps text space (baseline along +x, y up, world units of
-    // the text's height) to block coordinates.
-    void glyphs(const std::string& utf8, const std::string& family, double height,
-                const Affine& local, const Inherited& in, const Pen& pen);
-    double advance(const std::string& utf8, const std::string& family, double height);
-    std::string fontFamily(const std::string& style);
+    // The glyphs of a laid-out text filled (a measuring painter covers its box).
+    void drawLayout(const TextLayout& layout, const Inherited& in, const Pen& pen);
+    const Layer* layerNamed(const std::string& name) const;
+    const Linetype* linetypeNamed(const std::string& name) const;
+    const BlockRecord* blockNamed(const std::string& name) const;
+    const Entity* entity(Handle h) const;
+    // Strokes the thin solid lines gathered so far.
+    void flush();
     void cover(Pt world);
     void setColor(std::uint32_t rgb);
 
@@ -97,12 +135,20 @@ class Painter {
     double ltscale_ = 1;
     bool empty_ = true;
     Pt min_, max_;
-    std::map<std::string, std::string> families_;
-    std::map<std::string, double> capRatio_;
+    mutable std::unordered_map<std::string, const Record*> layers_, linetypes_, blocks_;
+    static constexpr int kMaxBatch = 4096;
+    bool batchOpen_ = false;
+    std::uint32_t batchRgb_ = 0;
+    double batchWidth_ = 1;
+    int batchPaths_ = 0;
+    std::unique_ptr<TextMetrics> ownMetrics_;
+    TextMetrics* metrics_;
 };
 
 // Bulged polyline vertices to points (arcs sampled), in the polyline's plane.
-void appendBulge(std::vector<Pt>& out, Pt a, Pt b, double bulge, bool withEnd);
+// `pxPerUnit`: the size of a unit in pixels, to sample the arcs no finer than they show.
+void appendBulge(std::vector<Pt>& out, Pt a, Pt b, double bulge, bool withEnd,
+                 double pxPerUnit = 0);
 // The text of a multi-line text with its formatting codes removed, "\P" as line breaks.
 std::string plainMText(const std::string& contents);
 // A single-line text with its %% codes replaced.

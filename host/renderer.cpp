@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <memory>
 
 #include "host/render_scene.h"
 
@@ -48,8 +49,11 @@ bool paint(const Database& db, cairo_t* cr, const RenderOptions& o, double pxPer
         error = "no block named \"" + o.block + "\"";
         return false;
     }
+    std::unique_ptr<TextMetrics> own;
+    TextMetrics* metrics = o.metrics;
+    if (!metrics) own = std::make_unique<TextMetrics>(), metrics = own.get();
     std::optional<Extents> box = o.window;
-    if (!box) box = renderExtents(db, o.block);
+    if (!box) box = renderExtents(db, o.block, metrics);
     if (!box) {
         error = "the drawing is empty: nothing to plot";
         return false;
@@ -76,7 +80,7 @@ bool paint(const Database& db, cairo_t* cr, const RenderOptions& o, double pxPer
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
     setFontOptions(cr);
-    Painter painter(db, cr, view, pxPerMm, false);
+    Painter painter(db, cr, view, pxPerMm, false, metrics);
     painter.drawBlock(*block);
     if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
         error = std::string("drawing failed: ") + cairo_status_to_string(cairo_status(cr));
@@ -106,12 +110,13 @@ std::optional<PlotFormat> plotFormatOf(const std::string& path) {
     return {};
 }
 
-std::optional<Extents> renderExtents(const Database& db, const std::string& block) {
+std::optional<Extents> renderExtents(const Database& db, const std::string& block,
+                                     TextMetrics* metrics) {
     const BlockRecord* record = blockToDraw(db, block);
     if (!record) return {};
     Scratch scratch;
     setFontOptions(scratch.cr);
-    Painter measure(db, scratch.cr, Affine{}, 1, true);
+    Painter measure(db, scratch.cr, Affine{}, 1, true, metrics);
     measure.drawBlock(*record);
     if (measure.empty()) return {};
     return Extents{{measure.min().x, measure.min().y, 0}, {measure.max().x, measure.max().y, 0}};

@@ -5,10 +5,15 @@
 // end and constant widths), splines (sampled), points, texts and multi-line texts (formatting
 // codes stripped) in their styles' fonts, solid and pattern hatches with holes (even-odd),
 // leaders with arrow heads, block references with their attributes (nested, scaled, rotated,
-// mirrored, in arrays). Colours: palette (7 draws black on the white paper) and true colours,
-// by layer and by block. Line types with their dashes scaled by the entity's scale, $LTSCALE
-// and the block reference's scale; line weights; layers that are off or frozen are left out.
-// Rays and xlines are not drawn.
+// mirrored, in arrays), rays and xlines cut to the view, polygon and polyface meshes, and of
+// the entities kept as their tags: solids, traces, 3D faces, dimensions (their blocks),
+// multilines and meshes; others (images, wipeouts, multi-leaders, modeller solids) are left
+// out. Colours: palette (7 draws black on the white paper) and true colours, by layer and by
+// block. Line types with their dashes scaled by the entity's scale, $LTSCALE and the block
+// reference's scale, their texts (in their styles) and shapes (a small ring: no shape files
+// here); line weights. Layers that are off, frozen or not plotted, and the layer "Defpoints",
+// are left out; infinite lines do not count in the extents. Texts under two pixels high are
+// drawn as a stroke where their letters would be.
 #pragma once
 
 #include <optional>
@@ -16,6 +21,7 @@
 
 #include "core/host.h"
 #include "host/database.h"
+#include "host/text_metrics.h"
 
 namespace wendu::host {
 
@@ -29,6 +35,7 @@ struct RenderOptions {
     std::optional<Extents> window;    // the part of the drawing shown; none: its extents
     double margin = 16;               // around the extents, in pixels or points
     std::string block;                // a block's name; empty: model space
+    TextMetrics* metrics = nullptr;   // lays out texts; none: the renderer's own (no folders)
 };
 
 struct RenderResult {
@@ -38,7 +45,8 @@ struct RenderResult {
 
 // The drawing's extents as the renderer draws them (world coordinates); none when it draws
 // nothing.
-std::optional<Extents> renderExtents(const Database& db, const std::string& block = {});
+std::optional<Extents> renderExtents(const Database& db, const std::string& block = {},
+                                     TextMetrics* metrics = nullptr);
 
 RenderResult renderToFile(const Database& db, const std::string& path, PlotFormat format,
                           const RenderOptions& options);

@@ -5,10 +5,8 @@
 namespace wendu::host {
 namespace {
 
-int blackPixels(const Host::Bitmap& b) {
-    int n = 0;
-    for (auto p : b.pixels) n += p == 0;
-    return n;
+bool dark(std::uint32_t rgb) {
+    return ((rgb >> 16) & 255) < 160 && ((rgb >> 8) & 255) < 160 && (rgb & 255) < 160;
 }
 
 TEST(DrawingPreview, ModelSpaceFittedOnWhite) {
@@ -24,11 +22,14 @@ TEST(DrawingPreview, ModelSpaceFittedOnWhite) {
     ASSERT_TRUE(renderPreview(db, 64, picture));
     ASSERT_EQ(picture.pixels.size(), 64u * 64u);
     auto at = [&](int x, int y) { return picture.pixels[static_cast<std::size_t>(y) * 64 + x]; };
-    EXPECT_EQ(at(2, 32), 0x000000u) << "the left side near the margin";
-    EXPECT_EQ(at(61, 32), 0x000000u) << "the right side near the margin";
-    EXPECT_EQ(at(32, 2), 0xFFFFFFu) << "above the rectangle stays white: aspect kept";
+    auto darkNear = [&](int x, int y) { return dark(at(x, y)) || dark(at(x - 1, y)); };
+    EXPECT_TRUE(darkNear(2, 32)) << "the left side near the margin";
+    EXPECT_TRUE(darkNear(62, 32)) << "the right side near the margin";
+    EXPECT_EQ(at(32, 4), 0xFFFFFFu) << "above the rectangle stays white: aspect kept";
     EXPECT_EQ(at(32, 32), 0xFFFFFFu) << "the inside is not filled";
-    EXPECT_GT(blackPixels(picture), 100);
+    int inked = 0;
+    for (auto p : picture.pixels) inked += dark(p);
+    EXPECT_GT(inked, 100);
 }
 
 }  // namespace

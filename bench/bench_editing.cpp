@@ -1,0 +1,183 @@
+// How picking an entity and cutting a polyline grow with the drawing.
+//
+//   bench_editing [--operation pick|split] [--size N] [--json FILE]
+//
+// pick:  a drawing of N lines spread over a square, then 50 picks at points on or near them
+//        through the headless host's command line, as a user's "select object" answers;
+//        the time is that of the picks alone.
+// split: one lightweight polyline of N vertices (straight and arc segments), cut at 20 points
+//        along it with SplitPolylineAt; the time is that of the cuts alone.
+// Without --operation both run, at N = 100, 10,000 and 1,000,000. The peak is the process's
+// VmHWM, so it includes the drawing built for the measurement.
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/host.h"
+#include "drawing/polyline_services.h"
+#include "host/database.h"
+#include "host/entities.h"
+#include "host/headless_host.h"
+#include "host/line_source.h"
+
+namespace {
+
+using namespace wendu::host;
+
+long peakKb() {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+    return -1;
+}
+
+struct Result {
+    std::string operation;
+    long size = 0;
+    long items = 0;  // picks or cuts timed
+    double seconds = 0;
+    long found = 0;  // picks that found an entity, cuts that made a piece
+};
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// N lines of length 2 to 6 in a square of side 10·√N, so the density stays the same.
+Result pick(long n) {
+    Database db = Database::makeNew();
+    std::mt19937_64 random(7);
+    const double side = 10 * std::sqrt(static_cast<double>(n));
+    std::uniform_real_distribution<double> place(0, side), angle(0, 6.283185307179586),
+        length(2, 6);
+    std::vector<std::pair<double, double>> midpoints;
+    for (long i = 0; i < n; ++i) {
+        auto line = std::make_unique<Line>();
+        double x = place(random), y = place(random), a = angle(random), l = length(random);
+        line->start = {x, y, 0};
+        line->end = {x + l * std::cos(a), y + l * std::sin(a), 0};
+        if (i % (n / 200 + 1) == 0)
+            midpoints.push_back({x + l / 2 * std::cos(a), y + l / 2 * std::sin(a)});
+        db.appendToModelSpace(std::move(line));
+    }
+    std::ostringstream script;
+    const long picks = 50;
+    for (long i = 0; i < picks; ++i) {
+        // Every other pick beside a line's middle, the others anywhere.
+        double x, y;
+        if (i % 2 == 0 && !midpoints.empty()) {
+            auto [mx, my] = midpoints[static_cast<std::size_t>(i / 2) % midpoints.size()];
+            x = mx + 0.1, y = my + 0.1;
+        } else {
+            x = place(random), y = place(random);
+        }
+        char text[96];
+        std::snprintf(text, sizeof text, "%.6f,%.6f\n", x, y);
+        script << text;
+    }
+    ScriptSource source("picks", script.str());
+    std::ostringstream out;
+    HeadlessHost host(db, source, out, HostOptions{});
+    wendu::setHost(&host);
+    Result r{"pick", n, picks};
+    auto start = std::chrono::steady_clock::now();
+    for (long i = 0; i < picks; ++i)
+        if (host.pickEntity("\nSelect object").entity != 0) ++r.found;
+    r.seconds = secondsSince(start);
+    wendu::setHost(nullptr);
+    return r;
+}
+
+// A polyline of N vertices along a wave: straight segments and arcs in turn.
+Result split(long n) {
+    Database db = Database::makeNew();
+    auto polyline = std::make_unique<LwPolyline>();
+    for (long i = 0; i < n; ++i) {
+        LwVertex v;
+        v.x = static_cast<double>(i) * 10;
+        v.y = (i % 4 < 2) ? 0 : 3;
+        v.bulge = (i % 2 == 0) ? 0 : 0.2;
+        polyline->vertices.push_back(v);
+    }
+    ObjectId id = db.appendToModelSpace(std::move(polyline));
+    ScriptSource source("none", "");
+    std::ostringstream out;
+    HeadlessHost host(db, source, out, HostOptions{});
+    wendu::setHost(&host);
+    const long cuts = 10;
+    Result r{"split", n, cuts};
+    // From the far end towards the start: the part that keeps the identity is the part after
+    // each cut, so every cut point lies on the remaining polyline.
+    std::vector<double> xs;
+    for (long k = 0; k < cuts; ++k)
+        xs.push_back((static_cast<double>(n - 1) * 10) * (1.0 - (k + 0.5) / (cuts + 1)));
+    std::vector<ObjectId> pieces;
+    auto start = std::chrono::steady_clock::now();
+    for (double x : xs) {
+        auto parts = wendu::SplitPolylineAt(id, {std::floor(x / 10) * 10 + 0.5, 0, 0});
+        if (parts.size() == 2) {
+            ++r.found;
+            id = parts[1];  // the part from the start to the cut goes on being cut
+        }
+    }
+    r.seconds = secondsSince(start);
+    wendu::setHost(nullptr);
+    return r;
+}
+
+void report(const Result& r, const std::string& json) {
+    long peak = peakKb();
+    std::printf("%-6s %10ld %8ld %10.4f %12.2f %10.1f %8ld\n", r.operation.c_str(), r.size, r.items,
+                r.seconds, r.seconds / static_cast<double>(r.items) * 1e6, peak / 1024.0, r.found);
+    if (json.empty()) return;
+    std::ofstream out(json, std::ios::app);
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "{\"bench\": \"editing\", \"operation\": \"%s\", \"size\": %ld, \"items\": %ld, "
+                  "\"seconds\": %.6f, \"peak_bytes\": %.0f, \"found\": %ld}\n",
+                  r.operation.c_str(), r.size, r.items, r.seconds, peak * 1024.0, r.found);
+    out << line;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string operation, json;
+    long size = 0;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view a = argv[i];
+        if (a == "--operation" && i + 1 < argc)
+            operation = argv[++i];
+        else if (a == "--size" && i + 1 < argc)
+            size = std::atol(argv[++i]);
+        else if (a == "--json" && i + 1 < argc)
+            json = argv[++i];
+        else {
+            std::fprintf(
+                stderr, "usage: bench_editing [--operation pick|split] [--size N] [--json FILE]\n");
+            return 2;
+        }
+    }
+    if (!operation.empty() && operation != "pick" && operation != "split") {
+        std::fprintf(stderr, "bench_editing: unknown operation %s\n", operation.c_str());
+        return 2;
+    }
+    std::printf("%-6s %10s %8s %10s %12s %10s %8s\n", "op", "size", "items", "seconds", "us/item",
+                "peak MB", "found");
+    std::vector<long> sizes =
+        size > 0 ? std::vector<long>{size} : std::vector<long>{100, 10000, 1000000};
+    for (long n : sizes) {
+        if (operation.empty() || operation == "pick") report(pick(n), json);
+        if (operation.empty() || operation == "split") report(split(n), json);
+    }
+    return 0;
+}

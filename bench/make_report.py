@@ -1,0 +1,208 @@
+#!/usr/bin/python3
+"""Runs every benchmark at three sizes, each a hundred times the last, and writes bench/README.md.
+
+    bench/make_report.py BUILD_DIR [--out bench/README.md] [--sizes 100,10000,1000000]
+
+Each benchmark program appends its measurements to a JSON-lines file (--json); this script
+runs them, reads the lines back and writes the tables with the growth between sizes: the
+exponent k of time ~ size^k from one size to the next (1 is linear; n log n shows as a little
+above 1 over a factor of 100).
+"""
+import argparse
+import datetime
+import json
+import math
+import os
+import platform
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def run(cmd, log):
+    print("$", " ".join(cmd), flush=True)
+    with open(log, "a") as out:
+        out.write("$ " + " ".join(cmd) + "\n")
+        out.flush()
+        status = subprocess.call(cmd, stdout=out, stderr=subprocess.STDOUT)
+    if status != 0:
+        print("  (exit status %d, see %s)" % (status, log), flush=True)
+    return status
+
+
+def growth(points):
+    """The exponents between consecutive (size, seconds) points; None where a time is unknown."""
+    out = []
+    for (n1, t1), (n2, t2) in zip(points, points[1:]):
+        if t1 is None or t2 is None or t1 <= 0 or t2 <= 0:
+            out.append(None)
+        else:
+            out.append(math.log(t2 / t1) / math.log(n2 / n1))
+    return out
+
+
+def verdict(exponents):
+    """Growth as read from the exponent between the two largest sizes, where constant costs
+    matter least."""
+    known = [k for k in exponents if k is not None]
+    if not known:
+        return "-"
+    k = known[-1]
+    if k <= 1.15:
+        return "linear"
+    if k <= 1.3:
+        return "n log n"
+    return "FASTER THAN n log n (k = %.2f)" % k
+
+
+def fmt_seconds(t):
+    if t is None or t < 0:
+        return "-"
+    if t < 0.001:
+        return "%.1f µs" % (t * 1e6)
+    if t < 1:
+        return "%.1f ms" % (t * 1e3)
+    return "%.2f s" % t
+
+
+def fmt_mb(b):
+    return "-" if b is None or b < 0 else "%.0f" % (b / 1e6)
+
+
+def table(title, unit, rows, sizes, ours, theirs=None, note=""):
+    """rows: {(operation, size): record}; ours/theirs: operation names."""
+    lines = ["### " + title, ""]
+    if note:
+        lines += [note, ""]
+    head = "| %s | our time | our peak MB |" % unit
+    rule = "|---:|---:|---:|"
+    if theirs:
+        head += " ezdxf time | ezdxf peak MB | us ÷ ezdxf |"
+        rule += "---:|---:|---:|"
+    head += " growth k |"
+    rule += "---:|"
+    lines += [head, rule]
+    points = [(n, rows.get((ours, n), {}).get("seconds")) for n in sizes]
+    ks = [None] + growth(points)
+    for (n, t), k in zip(points, ks):
+        r = rows.get((ours, n), {})
+        line = "| %s | %s | %s |" % ("{:,}".format(n), fmt_seconds(t), fmt_mb(r.get("peak_bytes")))
+        if theirs:
+            e = rows.get((theirs, n), {})
+            te = e.get("seconds")
+            ratio = "%.0f ×" % (te / t) if t and te and t > 0 and te > 0 else "-"
+            line += " %s | %s | %s |" % (fmt_seconds(te), fmt_mb(e.get("peak_bytes")), ratio)
+        line += " %s |" % ("-" if k is None else "%.2f" % k)
+        lines.append(line)
+    lines += ["", "Growth: **%s**." % verdict(ks[1:]), ""]
+    return lines
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("build")
+    parser.add_argument("--out", default=os.path.join(HERE, "README.md"))
+    parser.add_argument("--sizes", default="100,10000,1000000")
+    args = parser.parse_args()
+    sizes = [int(s) for s in args.sizes.split(",")]
+    work = tempfile.mkdtemp(prefix="wendu-report-")
+    data = os.path.join(work, "results.jsonl")
+    log = os.path.join(work, "log.txt")
+    exe = lambda name: os.path.join(args.build, name)
+
+    for n in sizes:
+        run([exe("bench_dxf_io"), "--entities", str(n), "--json", data], log)
+    for n in sizes:
+        for op in ("pick", "split"):
+            run([exe("bench_editing"), "--operation", op, "--size", str(n), "--json", data], log)
+    for name in ("bench_scarp", "bench_plot"):
+        if os.path.exists(exe(name)):
+            for n in sizes:
+                run([exe(name), "--size", str(n), "--json", data], log)
+
+    rows = {}
+    with open(data) as f:
+        for line in f:
+            line = line.strip()
+            if not line:
+                continue
+            r = json.loads(line)
+            rows[(r["bench"] + ":" + r["operation"], r["size"])] = r
+
+    def find(prefix):
+        names = sorted({op for op, _ in rows if op.startswith(prefix)})
+        return names[0] if names else None
+
+    load, save = find("dxf_io:our load"), find("dxf_io:our save")
+    ez_read, ez_write = find("dxf_io:ezdxf readfile"), find("dxf_io:ezdxf saveas")
+    file_mb = ["%s: %.2f MB" % ("{:,}".format(n), rows.get((load, n), {}).get("file_bytes", 0) / 1e6)
+               for n in sizes]
+
+    cpu = platform.processor() or platform.machine()
+    try:
+        with open("/proc/cpuinfo") as f:
+            for line in f:
+                if line.startswith("model name"):
+                    cpu = line.split(":", 1)[1].strip()
+                    break
+    except OSError:
+        pass
+
+    out = [
+        "# Benchmarks",
+        "",
+        "This page is made by one command, `make bench` (`bench/make_report.py build`), which",
+        "builds the benchmark programs of `bench/`, runs each at three sizes, each a hundred times",
+        "the last, in fresh processes, and writes the tables below. ezdxf (python3-ezdxf) runs on",
+        "the same files in the same run where it does the same work. The peak is the resident",
+        "memory peak (VmHWM) of the process doing the work. Growth k is the exponent of",
+        "time ∝ size^k from the size above (1: linear; n log n reads about 1.1 to 1.2 over a",
+        "factor of 100); the verdict uses the two largest sizes, where fixed costs matter least.",
+        "",
+        "Run of %s on %s (%d cores)." % (datetime.date.today().isoformat(), cpu, os.cpu_count()),
+        "",
+        "## Results",
+        "",
+    ]
+    out += table("DXF load (`readDxfFile`)", "entities", rows, sizes, load, ez_read,
+                 "A generated drawing of lines, arcs, polylines with bulges and widths, inserts "
+                 "with attributes, texts and solid hatches; files of " + ", ".join(file_mb) + ".")
+    out += table("DXF save (`writeDxfFile`, fsync included)", "entities", rows, sizes, save,
+                 ez_write)
+    out += table("Picking one entity (50 picks)", "entities", rows, sizes, "editing:pick", None,
+                 "Lines at a constant density; the time of 50 picks through the command line.")
+    out += table("Cutting a polyline (10 cuts)", "vertices", rows, sizes, "editing:split", None,
+                 "One polyline of straight and arc segments cut at 10 points with "
+                 "`SplitPolylineAt`.")
+    if any(op.startswith("scarp:") for op, _ in rows):
+        out += table("Scarp walk", "vertices per edge", rows, sizes, find("scarp:"), None,
+                     "Ticks between two long edges (polylines with arcs).")
+    if any(op.startswith("plot:") for op, _ in rows):
+        out += table("Plot to PNG (1600 × 1200)", "entities", rows, sizes, find("plot:"), None,
+                     "The same mix of entities as the DXF drawing, rendered with cairo.")
+    out += [
+        "## The programs",
+        "",
+        "| program | measures | options |",
+        "|---|---|---|",
+        "| `bench_dxf_io` | generates a drawing, times our load and save and ezdxf's read and "
+        "write of the same file, each in a child process | `--entities N --no-ezdxf "
+        "--ezdxf-entities M --dir D --keep --json F` |",
+        "| `bench_editing` | picking by point through the headless host's command line; "
+        "cutting a long polyline | `--operation pick\\|split --size N --json F` |",
+        "| `bench_scarp` | the scarp walk between two long edges | `--size N --json F` |",
+        "| `bench_plot` | plotting a large drawing to PNG | `--size N --json F` |",
+        "",
+        "Each program run without options prints its own table at its default sizes. Files are",
+        "read from the page cache (they were just written), so load times are not disk times.",
+        "",
+    ]
+    with open(args.out, "w") as f:
+        f.write("\n".join(out))
+    print("wrote", args.out, "(log:", log + ")")
+
+
+if __name__ == "__main__":
+    sys.exit(main())

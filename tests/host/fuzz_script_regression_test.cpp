@@ -1,0 +1,85 @@
+// Scripts with which the fuzz targets found faults (tests/corpus/fuzz/script/), run as
+// `wendu run` runs them, and the faults themselves at the level of the answer parsers.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "core/entry_point.h"
+#include "core/host.h"
+#include "fuzz/fuzz_checks.h"
+#include "host/headless_host.h"
+#include "host/input_language.h"
+
+namespace wendu::host {
+namespace {
+
+std::string fileText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(FuzzScriptRegression, PointsBeyondTheLargestNumberAreRefused) {
+    constexpr double big = 1e308;
+    struct Case {
+        const char* line;
+        Vec3 last;
+        bool answers;
+    } cases[] = {
+        {"@1e308,0", {big, 0, 0}, false},   {"@0,-1e308", {0, -big, 0}, false},
+        {"@0,0,1e308", {0, 0, big}, false}, {"@1e308<0", {big, 0, 0}, false},
+        {"@1e308<90", {0, big, 0}, false},  {"@-1e308,0", {big, 0, 0}, true},
+        {"@1e307,0", {big, 0, 0}, true},    {"1e308,-1e308,1e308", {big, big, big}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        Parsed<Vec3> p = parsePoint(c.line, c.last);
+        EXPECT_EQ(p.value.has_value(), c.answers);
+        if (!c.answers) {
+            EXPECT_NE(p.error.find("out of range"), std::string::npos) << p.error;
+        }
+        auto item = parseSelectionItem(std::string("window 0,0 ") + c.line, c.last);
+        EXPECT_EQ(item.value.has_value(), c.answers);
+    }
+}
+
+// Each found script ends, a stop says why, and the drawing holds finite numbers only and
+// reads back once written.
+TEST(FuzzScriptRegression, FoundScriptsEndWithSoundDrawings) {
+    const std::filesystem::path dir =
+        std::filesystem::path(WENDU_SOURCE_DIR) / "tests/corpus/fuzz/script";
+    std::vector<std::filesystem::path> inputs;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        if (entry.is_regular_file()) inputs.push_back(entry.path());
+    std::sort(inputs.begin(), inputs.end());
+    ASSERT_FALSE(inputs.empty()) << "no inputs in " << dir;
+
+    for (const auto& path : inputs) {
+        SCOPED_TRACE(path.filename().string());
+        Database db = Database::makeNew();
+        ScriptSource script(path.filename().string(), fileText(path));
+        std::ostringstream out;
+        HostOptions options;
+        options.installDir = std::string(WENDU_SOURCE_DIR) + "/data";
+        HeadlessHost headless(db, script, out, options);
+        setHost(&headless);
+        static int application = 0;
+        zcrxEntryPoint(1, &application);
+        bool ok = headless.runCommands();
+        zcrxEntryPoint(2, &application);
+        setHost(nullptr);
+        if (!ok) {
+            EXPECT_FALSE(headless.error().empty());
+        }
+        EXPECT_EQ(fuzz::nonFiniteNumbers(db), std::vector<std::string>());
+        Database again;
+        EXPECT_TRUE(readDxf(writeDxf(db), again).ok);
+    }
+}
+
+}  // namespace
+}  // namespace wendu::host
