@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS  ?= $(shell nproc)
 # Debian packages the build, the tests and the checks with independent readers need.
 PACKAGES = cmake g++ make libgtest-dev libedit-dev libbenchmark-dev python3-ezdxf librecad clang libclang-rt-14-dev \
-  pkg-config libcairo2-dev libfontconfig-dev libfreetype-dev libharfbuzz-dev fonts-dejavu-core groff
+  pkg-config libcairo2-dev libfontconfig-dev libfreetype-dev libharfbuzz-dev fonts-dejavu-core groff imagemagick
 
 .PHONY: deps build test test-sanitize demo fuzz bench clean format
 
@@ -30,18 +30,12 @@ test-sanitize: deps
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp ctest --output-on-failure -j $(JOBS)
 
-# Every example script in examples/ runs against the bundled data; the first one's drawing
-# is the demo drawing.
+# Every example script in examples/ against the shipped data, each into out/NAME.dxf and
+# out/NAME.png, and all of them into the demo drawing out/demo.dxf, whose cells make
+# out/demo.png.
 demo: build
 	mkdir -p out
-	@set -e; for script in examples/*.txt; do \
-	  name=$$(basename $$script .txt); \
-	  echo "== $$script"; \
-	  $(BUILD)/wendu run $$script --install-dir data --registry out/registry.ini --out out/$$name.dxf --echo; \
-	done
-	cp out/road_edges.dxf out/demo.dxf
-	$(BUILD)/wendu plot out/demo.dxf --out out/demo.png --size 1600x1200
-	@echo "demo drawing: out/demo.dxf, its picture: out/demo.png"
+	/usr/bin/python3 tools/make_demo.py $(BUILD) --out out
 
 # Every benchmark at three sizes, with ezdxf beside us; writes bench/README.md.
 bench: build

@@ -501,7 +501,12 @@ bool HeadlessHost::runCommand(const std::string& typed) {
 bool HeadlessHost::runCommands() {
     while (!failed_ && !ended_) {
         auto line = answer("\nCommand: ");
-        if (!line) break;
+        // Escape at the command prompt cancels nothing and the next command is read, as on a
+        // CAD command line; only the end of the input ends the run.
+        if (!line) {
+            if (ended_ || failed_) break;
+            continue;
+        }
         std::string name(trim(*line));
         if (name.empty()) continue;
         if (!runCommand(name)) {

@@ -163,6 +163,13 @@ LinParseResult parseLinFile(std::string_view text) {
             }
             if (!ok) result.errors.push_back("line " + std::to_string(lineNumber) + ": " + why);
         }
+        double patternLength = 0;
+        for (const LinElement& e : def.elements) patternLength += std::fabs(e.length);
+        if (ok && !std::isfinite(patternLength)) {
+            result.errors.push_back("line " + std::to_string(lineNumber) +
+                                    ": the pattern is too long");
+            ok = false;
+        }
         if (ok && !def.elements.empty()) result.definitions.push_back(std::move(def));
     }
     return result;

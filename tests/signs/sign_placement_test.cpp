@@ -291,7 +291,8 @@ TEST_F(Placement, PostTurnsWithTheRoadAxis) {
     begin("0,0\n0,-10\n5,5\n5,8\n\n");
     SignPlacement p = placement({"A-30"});
     p.insertOnNewMounting();
-    const auto posts = saved().inserts(kPost);
+    const Saved s = saved();
+    const auto posts = s.inserts(kPost);
     ASSERT_EQ(posts.size(), 1u);
     EXPECT_TRUE(sameAngle(posts[0]->rotation, -kPi / 2 - kPi / 2)) << posts[0]->rotation;
 }
@@ -306,7 +307,8 @@ TEST_F(Placement, TwoSignsOfHeightsTwoAndThreeStackAtTwoAndFive) {
     p.placeSign(signPath("A-7"), stack, kPi / 2);
     EXPECT_NEAR(stack.x, 10, kEps);
     EXPECT_NEAR(stack.y, 25, kEps);
-    const auto signs = saved().signs();
+    const Saved s = saved();
+    const auto signs = s.signs();
     ASSERT_EQ(signs.size(), 2u);
     EXPECT_NEAR(signs[1]->position.y, 22, kEps);
 }
@@ -595,7 +597,8 @@ TEST_F(Placement, UnreadableSignIsSkippedAndTheOthersArePlaced) {
     begin("0,0\n10,0\n5,5\n5,8\n\n");
     SignPlacement p = placement({"A-30", "Missing", "A-7"});
     p.insertOnNewMounting();
-    const auto signs = saved().signs();
+    const Saved s = saved();
+    const auto signs = s.signs();
     ASSERT_EQ(signs.size(), 2u);
     EXPECT_NEAR(signs[1]->position.y, 10, kEps);
 }

@@ -1,5 +1,6 @@
-// Scripts with which the fuzz targets found faults (tests/corpus/fuzz/script/), run as
-// `wendu run` runs them, and the faults themselves at the level of the answer parsers.
+// Inputs with which the fuzz targets found faults: scripts (tests/corpus/fuzz/script/), run as
+// `wendu run` runs them, and line-type files (tests/corpus/fuzz/lin_file/); and the faults
+// themselves at the level of the parsers.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,9 +13,19 @@
 #include "fuzz/fuzz_checks.h"
 #include "host/headless_host.h"
 #include "host/input_language.h"
+#include "host/lin_file.h"
 
 namespace wendu::host {
 namespace {
+
+std::vector<std::filesystem::path> inputsIn(const char* folder) {
+    const std::filesystem::path dir = std::filesystem::path(WENDU_SOURCE_DIR) / folder;
+    std::vector<std::filesystem::path> inputs;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        if (entry.is_regular_file()) inputs.push_back(entry.path());
+    std::sort(inputs.begin(), inputs.end());
+    return inputs;
+}
 
 std::string fileText(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -23,7 +34,7 @@ std::string fileText(const std::filesystem::path& path) {
     return text.str();
 }
 
-TEST(FuzzScriptRegression, PointsBeyondTheLargestNumberAreRefused) {
+TEST(FuzzInputRegression, PointsBeyondTheLargestNumberAreRefused) {
     constexpr double big = 1e308;
     struct Case {
         const char* line;
@@ -49,14 +60,9 @@ TEST(FuzzScriptRegression, PointsBeyondTheLargestNumberAreRefused) {
 
 // Each found script ends, a stop says why, and the drawing holds finite numbers only and
 // reads back once written.
-TEST(FuzzScriptRegression, FoundScriptsEndWithSoundDrawings) {
-    const std::filesystem::path dir =
-        std::filesystem::path(WENDU_SOURCE_DIR) / "tests/corpus/fuzz/script";
-    std::vector<std::filesystem::path> inputs;
-    for (const auto& entry : std::filesystem::directory_iterator(dir))
-        if (entry.is_regular_file()) inputs.push_back(entry.path());
-    std::sort(inputs.begin(), inputs.end());
-    ASSERT_FALSE(inputs.empty()) << "no inputs in " << dir;
+TEST(FuzzInputRegression, FoundScriptsEndWithSoundDrawings) {
+    const auto inputs = inputsIn("tests/corpus/fuzz/script");
+    ASSERT_FALSE(inputs.empty());
 
     for (const auto& path : inputs) {
         SCOPED_TRACE(path.filename().string());
@@ -75,6 +81,29 @@ TEST(FuzzScriptRegression, FoundScriptsEndWithSoundDrawings) {
         if (!ok) {
             EXPECT_FALSE(headless.error().empty());
         }
+        EXPECT_EQ(fuzz::nonFiniteNumbers(db), std::vector<std::string>());
+        Database again;
+        EXPECT_TRUE(readDxf(writeDxf(db), again).ok);
+    }
+}
+
+TEST(FuzzInputRegression, LineTypesWhosePatternOverflowsAreRefused) {
+    LinParseResult parsed = parseLinFile("*HUGE,x\nA,1e308,-1e308\n*FINE,y\nA,1,-1\n");
+    ASSERT_EQ(parsed.definitions.size(), 1u);
+    EXPECT_EQ(parsed.definitions[0].name, "FINE");
+    ASSERT_EQ(parsed.errors.size(), 1u);
+    EXPECT_EQ(parsed.errors[0], "line 2: the pattern is too long");
+}
+
+// Each found line-type file: the types it keeps go into a drawing with finite numbers only,
+// which reads back once written.
+TEST(FuzzInputRegression, FoundLineTypeFilesGiveSoundDrawings) {
+    const auto inputs = inputsIn("tests/corpus/fuzz/lin_file");
+    ASSERT_FALSE(inputs.empty());
+    for (const auto& path : inputs) {
+        SCOPED_TRACE(path.filename().string());
+        Database db = Database::makeNew();
+        for (const LinDefinition& d : parseLinFile(fileText(path)).definitions) addLinetype(db, d);
         EXPECT_EQ(fuzz::nonFiniteNumbers(db), std::vector<std::string>());
         Database again;
         EXPECT_TRUE(readDxf(writeDxf(db), again).ok);

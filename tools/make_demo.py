@@ -1,0 +1,149 @@
+#!/usr/bin/python3
+"""The demo: every example script, each into its own drawing and all into one drawing.
+
+    tools/make_demo.py BUILD_DIR [--out out]
+
+1. Runs each examples/*.txt against the shipped data into OUT/NAME.dxf (the settings example
+   first, so the others draw with the settings it writes) and plots OUT/NAME.png.
+2. Joins the scripts into OUT/demo.txt: each example runs with the user coordinate system moved
+   so that its drawing lands in a cell of its own, laid out in rows from the extents of its own
+   drawing (measured with ezdxf), and the world system is restored after it.
+3. Runs that script into OUT/demo.dxf, the demo drawing, and plots it cell by cell; the cells
+   side by side, each with its example's name, make OUT/demo.png.
+Exit status 1 when a script fails, a drawing cannot be plotted or the picture cannot be made.
+"""
+import argparse
+import glob
+import math
+import os
+import shutil
+import subprocess
+import sys
+
+import ezdxf
+from ezdxf import bbox
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+ROW_WIDTH = 600.0  # drawing units of one row of cells before the next row starts
+GAP = 40.0
+TILE = "900x675"
+
+
+def run(cmd, log=None):
+    print("$", " ".join(cmd), flush=True)
+    if log:
+        with open(log, "w") as out:
+            return subprocess.call(cmd, stdout=out, stderr=subprocess.STDOUT)
+    return subprocess.call(cmd)
+
+
+def extents(path):
+    doc = ezdxf.readfile(path)
+    box = bbox.extents(doc.modelspace(), fast=True)
+    if not box.has_data:
+        return None
+    (x1, y1, _), (x2, y2, _) = box.extmin, box.extmax
+    if not all(math.isfinite(v) for v in (x1, y1, x2, y2)):
+        return None
+    return x1, y1, x2, y2
+
+
+def ordered(scripts):
+    return sorted(scripts, key=lambda s: (os.path.basename(s) != "settings.txt",
+                                          os.path.basename(s)))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("build")
+    parser.add_argument("--out", default="out")
+    args = parser.parse_args()
+    wendu = os.path.join(args.build, "wendu")
+    out = args.out
+    tiles = os.path.join(out, "tiles")
+    shutil.rmtree(tiles, ignore_errors=True)
+    os.makedirs(tiles, exist_ok=True)
+    data = os.path.join(ROOT, "data")
+    registry = os.path.join(out, "registry.ini")
+    if os.path.exists(registry):
+        os.remove(registry)
+    scripts = ordered(glob.glob(os.path.join(ROOT, "examples", "*.txt")))
+    status = 0
+
+    # 1. Each example on its own.
+    boxes = {}
+    for script in scripts:
+        name = os.path.splitext(os.path.basename(script))[0]
+        dxf = os.path.join(out, name + ".dxf")
+        print("==", os.path.relpath(script, ROOT), flush=True)
+        if run([wendu, "run", script, "--install-dir", data, "--registry", registry,
+                "--out", dxf, "--echo"]) != 0:
+            status = 1
+            continue
+        boxes[name] = extents(dxf)
+        if boxes[name] is None:
+            continue  # a script that only changes settings draws nothing to show
+        if run([wendu, "plot", dxf, "--out", os.path.join(out, name + ".png"),
+                "--size", TILE]) != 0:
+            status = 1
+
+    # 2. All of them in one drawing, in rows of cells.
+    lines = ["; All the examples in one drawing, each in a cell of its own."]
+    cells = []
+    x = y = row_height = 0.0
+    for script in scripts:
+        name = os.path.splitext(os.path.basename(script))[0]
+        box = boxes.get(name)
+        if box is None:
+            continue
+        w, h = box[2] - box[0], box[3] - box[1]
+        if x > 0 and x + w > ROW_WIDTH:
+            x, y, row_height = 0.0, y - row_height - GAP, 0.0
+        # The example's own origin goes where its lower-left corner lands on the cell's.
+        ox, oy = x - box[0], y - h - box[1]
+        cells.append((name, x, y - h, x + w, y))
+        with open(script, encoding="utf-8") as f:
+            body = f.read().split("\n")
+        if body and body[-1] == "":
+            body.pop()  # the last line break; empty lines before it are answers (Enter)
+        lines += ["", "; ---- %s" % name, "UCS", "%.6f,%.6f" % (ox, oy), "0"]
+        lines += body
+        # Whatever the example left open ends here; the next one starts in the world system.
+        lines += ["*cancel*", "UCS", "World"]
+        x += w + GAP
+        row_height = max(row_height, h)
+    demo_txt = os.path.join(out, "demo.txt")
+    with open(demo_txt, "w", encoding="utf-8") as f:
+        f.write("\n".join(lines) + "\n")
+
+    # 3. The demo drawing and its picture, cell by cell.
+    demo = os.path.join(out, "demo.dxf")
+    if os.path.exists(registry):
+        os.remove(registry)
+    if run([wendu, "run", demo_txt, "--install-dir", data, "--registry", registry,
+            "--out", demo], os.path.join(out, "demo.log")) != 0:
+        print("the demo script failed: see", os.path.join(out, "demo.log"))
+        return 1
+    run([wendu, "plot", demo, "--out", os.path.join(out, "demo-whole.png"), "--size", "2400x1800"])
+    pictures = []
+    for i, (name, x1, y1, x2, y2) in enumerate(cells):
+        m = 0.03 * max(x2 - x1, y2 - y1, 1.0)
+        tile = os.path.join(tiles, "%02d_%s.png" % (i, name))
+        window = "%.6f,%.6f,%.6f,%.6f" % (x1 - m, y1 - m, x2 + m, y2 + m)
+        if run([wendu, "plot", demo, "--out", tile, "--size", TILE, "--window", window]) != 0:
+            status = 1
+            continue
+        pictures += ["-label", name, tile]
+    montage = shutil.which("montage")
+    if not montage:
+        print("montage (imagemagick) is missing: the cells are in", tiles)
+        return 1
+    if run([montage] + pictures + ["-tile", "4x", "-geometry", "+6+6", "-pointsize", "22",
+                                   "-background", "#dddddd", os.path.join(out, "demo.png")]) != 0:
+        status = 1
+    print("demo drawing: %s, its picture: %s" % (demo, os.path.join(out, "demo.png")))
+    return status
+
+
+if __name__ == "__main__":
+    sys.exit(main())
