@@ -1,6 +1,8 @@
 // The drawing every new drawing starts from: a minimal valid R2010 drawing in metres with
 // layer "0", the standard line types, the text style "Standard", model and paper space with
-// their layouts and the named-objects dictionary.
+// their layouts and the named-objects dictionary. The paper limits ($PLIMMIN, $PLIMMAX) are an
+// A3 sheet in the drawing's unit, metres: readers that size their printed page from them
+// would otherwise take 420 by 297 metres.
 #include "host/drawing_template.h"
 
 namespace wendu::host {
@@ -58,6 +60,18 @@ $LIMMAX
 420.0
  20
 297.0
+  9
+$PLIMMIN
+ 10
+0.0
+ 20
+0.0
+  9
+$PLIMMAX
+ 10
+0.42
+ 20
+0.297
   9
 $LTSCALE
  40

@@ -401,9 +401,21 @@ void encode(const MText& e, DxfOut& out) {
         if (e.hasWidth || e.width != 0) out.real(41, e.width);
         out.integer(71, e.attachment);
         out.integer(72, e.drawingDirection);
-        // Contents longer than 250 bytes go in 3-groups ahead of the last piece, cut so that
-        // no UTF-8 sequence is split.
+        // A line break held in the contents is the paragraph break \P of the file: a value
+        // cannot span lines. Contents longer than 250 bytes go in 3-groups ahead of the last
+        // piece, cut so that no UTF-8 sequence is split.
+        std::string contents;
         std::string_view rest(e.contents);
+        if (rest.find_first_of("\r\n") != std::string_view::npos) {
+            for (std::size_t i = 0; i < rest.size(); ++i) {
+                if (rest[i] == '\r' && i + 1 < rest.size() && rest[i + 1] == '\n') continue;
+                if (rest[i] == '\r' || rest[i] == '\n')
+                    contents += "\\P";
+                else
+                    contents += rest[i];
+            }
+            rest = contents;
+        }
         while (rest.size() > 250) {
             std::size_t cut = 250;
             while (cut > 0 && (static_cast<unsigned char>(rest[cut]) & 0xC0) == 0x80) --cut;

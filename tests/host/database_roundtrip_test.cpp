@@ -975,6 +975,20 @@ TEST_F(DatabaseRoundTrip, SecondSaveWritesTheSameText) {
     }
 }
 
+// A line break that a command put into a multi-line text is a paragraph break of the file, not
+// a break that splits the tag (which would lose the rest of the line, or the whole file).
+TEST(MTextLineBreaks, AreWrittenAsParagraphBreaks) {
+    Database db = Database::makeNew();
+    auto text = std::make_unique<MText>();
+    text->contents = "X=1.5000\nY=2.2500\r\nZ\r";
+    Handle h = db.appendToModelSpace(std::move(text));
+    Database read;
+    ASSERT_TRUE(readDxf(writeDxf(db), read).ok);
+    auto* back = read.getAs<MText>(h);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->contents, "X=1.5000\\PY=2.2500\\PZ\\P");
+}
+
 // ---- the independent reader ------------------------------------------------------------
 
 // The checker prints one JSON object whose values are scalars; this reads exactly that, to
