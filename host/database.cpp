@@ -3,17 +3,14 @@
 #include <algorithm>
 #include <cctype>
 
+#include "host/name_case.h"
+
 namespace wendu::host {
 
 namespace {
 
 bool equalNoCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
+    return sameNameIgnoringCase(a, b);
 }
 
 }  // namespace

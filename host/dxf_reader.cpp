@@ -17,6 +17,7 @@
 #include "host/drawing_completion.h"
 #include "host/dxf_object_codec.h"
 #include "host/dxf_tokenizer.h"
+#include "host/name_case.h"
 #include "host/text_encoding.h"
 
 namespace wendu::host {
@@ -52,9 +53,9 @@ bool holdsNumber(const Tag& t) {
     }
 }
 
-std::string lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
+// Record names compare without regard to case (host/name_case.h).
+std::string lower(const std::string& s) {
+    return foldNameCase(s);
 }
 
 int tableIndex(const std::string& name) {
