@@ -4,7 +4,10 @@
 // memory is its own; the table gives the stations, the ticks drawn, the time of the stations
 // and of the walk, the peak memory of the drawing before the walk and at the end.
 //
-//   bench_scarp [--sizes N,N,...]
+//   bench_scarp [--sizes N,N,...] [--size N] [--json FILE]
+//
+// --json appends one line per size: {"bench": "scarp", "operation": "walk", "size": N,
+// "seconds": stations and walk, "peak_bytes": ..., "stations": ..., "ticks": ...}.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -106,13 +109,21 @@ Result measure(int n) {
 
 int main(int argc, char** argv) {
     std::vector<int> sizes{1000, 10000, 100000};
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::string_view(argv[i]) == "--sizes") {
+    std::string json;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view a = argv[i];
+        if ((a == "--sizes" || a == "--size") && i + 1 < argc) {
             sizes.clear();
-            std::stringstream list(argv[i + 1]);
+            std::stringstream list(argv[++i]);
             std::string item;
             while (std::getline(list, item, ',')) sizes.push_back(std::atoi(item.c_str()));
+        } else if (a == "--json" && i + 1 < argc) {
+            json = argv[++i];
+        } else {
+            std::fprintf(stderr, "usage: bench_scarp [--sizes N,N,...] [--json FILE]\n");
+            return 2;
         }
+    }
     std::printf("%9s %9s %9s %9s %11s %9s %12s %10s\n", "vertices", "stations", "ticks", "passes",
                 "stations s", "walk s", "drawing MB", "peak MB");
     for (int n : sizes) {
@@ -140,6 +151,17 @@ int main(int argc, char** argv) {
                     r.ticks, r.passes, r.stationSeconds, r.walkSeconds, r.drawingKb / 1024.0,
                     r.peakKb / 1024.0);
         std::fflush(stdout);
+        if (!json.empty()) {
+            std::ofstream out(json, std::ios::app);
+            char line[256];
+            std::snprintf(line, sizeof line,
+                          "{\"bench\": \"scarp\", \"operation\": \"walk\", \"size\": %d, "
+                          "\"seconds\": %.6f, \"peak_bytes\": %.0f, \"stations\": %zu, "
+                          "\"ticks\": %zu}\n",
+                          r.vertices, r.stationSeconds + r.walkSeconds, r.peakKb * 1024.0,
+                          r.stations, r.ticks);
+            out << line;
+        }
     }
     return 0;
 }

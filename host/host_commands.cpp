@@ -63,9 +63,9 @@ void HeadlessHost::commandPline() {
     pline->vertices.push_back({p.x, p.y});
     pline->elevation = p.z;
     // "Arc" draws the following segments as arcs, each tangent to the segment before it (the
-    // first one tangent to the x axis); "Line" draws straight segments again.
+    // first one tangent to the x axis of the user system); "Line" draws straight segments.
     bool arcs = false;
-    double heading = 0;  // direction at the last vertex, radians
+    double heading = ucsAngle_;  // direction at the last vertex, radians
     for (;;) {
         auto line = answer(arcs ? "\nSpecify end point of arc or [Line/Close]: "
                                 : "\nSpecify next point or [Arc/Close]: ");
