@@ -5,7 +5,7 @@ JOBS  ?= $(shell nproc)
 PACKAGES = cmake g++ make libgtest-dev libedit-dev libbenchmark-dev python3-ezdxf librecad clang libclang-rt-14-dev \
   pkg-config libcairo2-dev libfontconfig-dev libfreetype-dev libharfbuzz-dev fonts-dejavu-core groff imagemagick
 
-.PHONY: deps build test test-sanitize demo fuzz bench clean format
+.PHONY: deps build test test-sanitize demo sheet fuzz bench clean format
 
 deps:
 	@missing=""; for p in $(PACKAGES); do \
@@ -36,6 +36,14 @@ test-sanitize: deps
 demo: build
 	mkdir -p out
 	/usr/bin/python3 tools/make_demo.py $(BUILD) --out out
+
+# The sheet of the installation folder: every drawing of data/ as a block in out/sheet.dxf,
+# pictured as out/sheet.png and out/sheet-wendu.pdf (A2).
+sheet: build
+	mkdir -p out
+	$(BUILD)/make_sheet data out/sheet.dxf
+	$(BUILD)/wendu plot out/sheet.dxf --out out/sheet.png --size 3000x3800
+	$(BUILD)/wendu plot out/sheet.dxf --out out/sheet-wendu.pdf --size 1191x1684
 
 # Every benchmark at three sizes, with ezdxf beside us; writes bench/README.md.
 bench: build

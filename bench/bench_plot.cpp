@@ -292,6 +292,7 @@ struct Options {
     int width = 1600, height = 1200;
     std::string out;
     bool keep = false;
+    std::string json;  // --json FILE: the plot's row appended as a JSON line, for the report
 };
 
 // Builds and plots; prints "result build=S plot=S buildPeakKb=K peakKb=K bytes=B" or
@@ -330,12 +331,14 @@ std::optional<long> parseCount(std::string_view s) {
 }
 
 void usage() {
-    std::fprintf(stderr,
-                 "usage: bench_plot [--entities N] [--size WxH] [--out FILE.png] [--keep]\n"
-                 "  --entities N   model-space entities of the drawing (default 1000000)\n"
-                 "  --size WxH     picture size in pixels (default 1600x1200)\n"
-                 "  --out FILE     the picture (default a file in /tmp, removed afterwards)\n"
-                 "  --keep         keep the picture\n");
+    std::fprintf(
+        stderr,
+        "usage: bench_plot [--entities N] [--size WxH] [--out FILE.png] [--keep] [--json F]\n"
+        "  --entities N   model-space entities of the drawing (default 1000000)\n"
+        "  --size WxH     picture size in pixels (default 1600x1200)\n"
+        "  --out FILE     the picture (default a file in /tmp, removed afterwards)\n"
+        "  --keep         keep the picture\n"
+        "  --json FILE    append the plot's time and peak to FILE as a JSON line\n");
 }
 
 std::optional<Options> parseOptions(int argc, char** argv, bool& isChild) {
@@ -347,6 +350,8 @@ std::optional<Options> parseOptions(int argc, char** argv, bool& isChild) {
             isChild = true;
         } else if (a == "--keep") {
             o.keep = true;
+        } else if (a == "--json" && hasValue) {
+            o.json = argv[++i];
         } else if (a == "--entities" && hasValue) {
             auto n = parseCount(argv[++i]);
             if (!n) return std::nullopt;
@@ -435,6 +440,15 @@ int main(int argc, char** argv) {
     std::printf("%-28s %9.2f %10.0f\n", "build the drawing", field(line, "build"), buildPeak / kMB);
     std::printf("%-28s %9.2f %10.0f\n", "plot to PNG", field(line, "plot"), peak / kMB);
     std::printf("plotting adds %.0f MB to the drawing held in memory\n", (peak - buildPeak) / kMB);
+    if (!o.json.empty()) {
+        std::ofstream json(o.json, std::ios::app);
+        char row[256];
+        std::snprintf(row, sizeof row,
+                      "{\"bench\": \"plot\", \"operation\": \"plot to PNG\", \"size\": %ld, "
+                      "\"seconds\": %.6f, \"peak_bytes\": %.0f}\n",
+                      o.entities, field(line, "plot"), peak);
+        json << row;
+    }
     if (ownOut && !o.keep) fs::remove(o.out);
     return 0;
 }

@@ -117,10 +117,12 @@ def main():
     for n in sizes:
         for op in ("pick", "split"):
             run([exe("bench_editing"), "--operation", op, "--size", str(n), "--json", data], log)
-    for name in ("bench_scarp", "bench_plot"):
-        if os.path.exists(exe(name)):
-            for n in sizes:
-                run([exe(name), "--size", str(n), "--json", data], log)
+    if os.path.exists(exe("bench_scarp")):
+        for n in sizes:
+            run([exe("bench_scarp"), "--size", str(n), "--json", data], log)
+    if os.path.exists(exe("bench_plot")):
+        for n in sizes:
+            run([exe("bench_plot"), "--entities", str(n), "--json", data], log)
 
     rows = {}
     with open(data) as f:
@@ -193,7 +195,8 @@ def main():
         "| `bench_editing` | picking by point through the headless host's command line; "
         "cutting a long polyline | `--operation pick\\|split --size N --json F` |",
         "| `bench_scarp` | the scarp walk between two long edges | `--size N --json F` |",
-        "| `bench_plot` | plotting a large drawing to PNG | `--size N --json F` |",
+        "| `bench_plot` | building a drawing and plotting it to a 1600 × 1200 PNG, in a child process "
+        "| `--entities N --size WxH --out F --keep --json F` |",
         "",
         "Each program run without options prints its own table at its default sizes. Files are",
         "read from the page cache (they were just written), so load times are not disk times.",

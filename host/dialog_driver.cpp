@@ -1,5 +1,7 @@
 // Modal dialogs on the command line: the host prints a dialog as text and applies the lines
 // "<control> = <value>" and "press <button>" to it until it ends.
+#include <cmath>
+#include <optional>
 #include <sstream>
 
 #include "host/headless_host.h"
@@ -38,10 +40,17 @@ bool hasItems(ControlKind kind) {
     return kind == ControlKind::Combo || kind == ControlKind::List || kind == ControlKind::Tree;
 }
 
+// A whole number that an int holds ("#1e308" is none: converting it would overflow).
+std::optional<int> wholeNumber(std::string_view text) {
+    auto n = parseNumber(text);
+    if (!n || *n < -2147483648.0 || *n > 2147483647.0 || *n != std::floor(*n)) return std::nullopt;
+    return static_cast<int>(*n);
+}
+
 // A control by its template id, its caption or its label.
 Control* findControl(Dialog& dialog, const std::string& name) {
-    if (auto id = parseNumber(name); id && *id == static_cast<int>(*id))
-        if (Control* c = dialog.control(static_cast<int>(*id))) return c;
+    if (auto id = wholeNumber(name))
+        if (Control* c = dialog.control(*id)) return c;
     for (Control& c : dialog.controls())
         if (!c.caption.empty() && sameName(c.caption, name)) return &c;
     for (Control& c : dialog.controls())
@@ -81,9 +90,8 @@ std::string applyValue(Control& c, const std::string& value) {
         case ControlKind::Tree: {
             int index = -1;
             if (value.size() > 1 && value[0] == '#') {
-                if (auto n = parseNumber(value.substr(1));
-                    n && *n >= 0 && *n == static_cast<int>(*n))
-                    index = static_cast<int>(*n);
+                if (auto n = wholeNumber(std::string_view(value).substr(1)); n && *n >= 0)
+                    index = *n;
                 if (index >= static_cast<int>(c.items.size())) index = -1;
             } else {
                 for (std::size_t i = 0; i < c.items.size(); ++i)

@@ -215,6 +215,22 @@ void Painter::drawOther(const OtherEntity& e, const Inherited& in, const Pen& pe
                     ring.push_back(vertices[static_cast<std::size_t>(faces[i])]);
             if (ring.size() >= 2) stroke(ring, true, in, pen);
         }
+    } else if (e.type == "IMAGE") {
+        // the raster file is not read here: its frame shows where the image lies
+        Vec3 at, u, v, size;
+        if (!point(tags, 10, at) || !point(tags, 11, u) || !point(tags, 12, v) ||
+            !point(tags, 13, size))
+            return;
+        Pt w{u.x * size.x, u.y * size.x}, h{v.x * size.y, v.y * size.y};
+        std::vector<Pt> frame{{at.x, at.y},
+                              {at.x + w.x, at.y + w.y},
+                              {at.x + w.x + h.x, at.y + w.y + h.y},
+                              {at.x + h.x, at.y + h.y}};
+        for (const Pt& q : frame)
+            if (!finite(q)) return;
+        stroke(frame, true, in, pen);
+    } else if (e.type == "MULTILEADER" || e.type == "MLEADER") {
+        drawMultiLeader(e, in, pen);
     } else if (e.type == "MLINE") {
         // each element of the multiline runs through the vertices, offset along their mitres
         struct MVertex {
@@ -364,6 +380,152 @@ void Painter::drawMesh(const Polyline& p, const Inherited& in, const Pen& pen) {
         std::vector<Pt> column;
         for (long i = 0; i < m; ++i) column.push_back(at(i, j));
         stroke(column, (p.flags & 1) != 0, in, pen);
+    }
+}
+
+}  // namespace wendu::host::render
+
+namespace wendu::host::render {
+
+// A multi-leader from the tags of its context data: each leader's lines run from their first
+// vertex (the arrow's tip) to the leader's landing point, then along the dogleg; its text is a
+// multi-line text at the text location. Block contents are left out.
+void Painter::drawMultiLeader(const OtherEntity& e, const Inherited& in, const Pen& pen) {
+    struct Leader {
+        Pt landing, dogleg{1, 0};
+        double doglegLength = 0;
+        std::vector<std::vector<Pt>> lines;
+    };
+    std::vector<Leader> leaders;
+    MText text;
+    bool hasText = false, inContext = false, inLeader = false, inLine = false, after = false;
+    double arrow = 0;
+    bool doglegs = true;
+    Vec3 textAt, textDir{1, 0, 0};
+    for (const Tag& t : e.extra) {
+        double v = number(t);
+        if (t.code == 300)
+            inContext = true;
+        else if (t.code == 301)
+            inContext = false, after = true;
+        else if (t.code == 302)
+            inLeader = true, leaders.push_back({});
+        else if (t.code == 303)
+            inLeader = false;
+        else if (t.code == 304 && t.value == "LEADER_LINE{" && inLeader)
+            inLine = true, leaders.back().lines.push_back({});
+        else if (t.code == 305)
+            inLine = false;
+        else if (inLine) {
+            auto& line = leaders.back().lines.back();
+            if (t.code == 10) line.push_back({v, 0});
+            if (t.code == 20 && !line.empty()) line.back().y = v;
+        } else if (inLeader) {
+            Leader& l = leaders.back();
+            if (t.code == 10) l.landing.x = v;
+            if (t.code == 20) l.landing.y = v;
+            if (t.code == 11) l.dogleg.x = v;
+            if (t.code == 21) l.dogleg.y = v;
+            if (t.code == 40) l.doglegLength = v;
+        } else if (inContext) {
+            if (t.code == 304) text.contents = t.value, hasText = true;
+            if (t.code == 41) text.height = v;
+            if (t.code == 140) arrow = v;
+            if (t.code == 12) textAt.x = v;
+            if (t.code == 22) textAt.y = v;
+            if (t.code == 13) textDir.x = v;
+            if (t.code == 23) textDir.y = v;
+            if (t.code == 171) text.attachment = static_cast<int>(v);
+        } else if (after && t.code == 291) {
+            doglegs = v != 0;
+        }
+    }
+    Pen solid = pen;
+    solid.dashes.clear();
+    solid.marks.clear();
+    for (const Leader& l : leaders) {
+        for (const auto& line : l.lines) {
+            if (line.empty()) continue;
+            std::vector<Pt> pts = line;
+            pts.push_back(l.landing);
+            stroke(pts, false, in, pen);
+            // the arrow head at the first vertex, pointing away from the next point
+            Pt tip = pts[0], from = pts[1];
+            double dx = tip.x - from.x, dy = tip.y - from.y, len = std::hypot(dx, dy);
+            if (arrow > 0 && len > 1e-12) {
+                dx /= len, dy /= len;
+                Pt base{tip.x - dx * arrow, tip.y - dy * arrow};
+                double hw = arrow / 6;
+                fill({{tip,
+                       {base.x - dy * hw, base.y + dx * hw},
+                       {base.x + dy * hw, base.y - dx * hw}}},
+                     in, solid);
+            }
+        }
+        if (doglegs && l.doglegLength > 0 && !l.lines.empty())
+            stroke({l.landing,
+                    {l.landing.x + l.dogleg.x * l.doglegLength,
+                     l.landing.y + l.dogleg.y * l.doglegLength}},
+                   false, in, pen);
+    }
+    if (hasText && !text.contents.empty() && text.height > 0 && std::isfinite(text.height)) {
+        text.location = textAt;
+        text.direction = textDir;
+        text.hasDirection = true;
+        text.attachment = std::clamp(text.attachment, 1, 9);
+        flush();
+        drawMText(text, in, pen);
+    }
+}
+
+}  // namespace wendu::host::render
+
+namespace wendu::host::render {
+
+bool Painter::deferText(const Text& t, const Inherited& in, bool showTag) {
+    // aligned and fitted texts change their height with their length: measured at once
+    if (t.halign == 3 || t.halign == 5) return false;
+    deferred_.push_back({&t, in.m, showTag});
+    if (deferred_.size() >= kMaxDeferred) measureDeferred();
+    return true;
+}
+
+void Painter::measureDeferred() {
+    std::vector<DeferredText> waiting;
+    waiting.swap(deferred_);
+    for (const DeferredText& d : waiting) {
+        const Text& t = *d.text;
+        // every glyph lies within `reach` of the text's point: letters at most two heights
+        // wide, widened by the width factors, and a margin for descenders and slant
+        std::size_t letters = 0;
+        const std::string& shown = d.showTag ? static_cast<const AttDef&>(t).tag : t.text;
+        for (unsigned char c : shown) letters += (c & 0xC0) != 0x80;
+        double widen = std::max(1.0, std::fabs(t.widthFactor));
+        if (const auto* style = styleNamed(t.style))
+            widen *= std::max(1.0, std::fabs(style->widthFactor));
+        double h = std::fabs(t.height);
+        double reach = h * (3 + 2 * widen * static_cast<double>(letters));
+        bool inside = !empty_ && std::isfinite(reach);
+        std::vector<Pt> centres{flat(t.position)};
+        if (t.hasAlignPoint) centres.push_back(flat(t.alignPoint));
+        for (Pt centre : centres)
+            for (double sx : {-1.0, 1.0})
+                for (double sy : {-1.0, 1.0}) {
+                    Pt q = d.m.apply({centre.x + sx * reach, centre.y + sy * reach});
+                    if (!finite(q) || q.x < min_.x || q.x > max_.x || q.y < min_.y || q.y > max_.y)
+                        inside = false;
+                }
+        if (inside) continue;  // it cannot widen the extents
+        Inherited in;
+        in.m = d.m;
+        Pen pen;
+        if (d.showTag) {
+            Text shownText = t;
+            shownText.text = shown;
+            drawText(shownText, in, pen);
+        } else {
+            drawText(t, in, pen);
+        }
     }
 }
 

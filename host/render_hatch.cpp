@@ -61,7 +61,7 @@ void Painter::drawHatch(const Hatch& h, const Inherited& in, const Pen& pen) {
                 if (i + 1 < n || path.closed)
                     appendBulge(ring, {v.x, v.y},
                                 {path.vertices[(i + 1) % n].x, path.vertices[(i + 1) % n].y},
-                                path.hasBulge ? v.bulge : 0, false);
+                                path.hasBulge ? v.bulge : 0, false, pxPerUnit(in));
                 else
                     ring.push_back({v.x, v.y});
             }

@@ -46,17 +46,22 @@ std::uint32_t paletteRgb(int index) {
 
 // Points of an arc about `c` from angle `a0` sweeping `sweep` radians (signed). With the size
 // of a unit in pixels the chords stay within a quarter pixel of the arc; without it a full
-// circle gets 128 of them.
+// circle gets 128 of them. For measuring (a negative size) a few points are enough: they lie
+// on the polygon that circumscribes the arc, which holds the whole arc.
 void appendArc(std::vector<Pt>& out, Pt c, double r, double a0, double sweep, double pxPerUnit) {
     int steps = std::clamp(static_cast<int>(std::fabs(sweep) / (2 * kPi) * 128) + 2, 2, 512);
-    if (pxPerUnit > 0 && std::isfinite(r * pxPerUnit)) {
+    double radius = r;
+    if (pxPerUnit < 0) {
+        steps = std::clamp(static_cast<int>(std::ceil(std::fabs(sweep) / (2 * kPi) * 24)), 2, 24);
+        radius = r / std::cos(std::fabs(sweep) / steps / 2);
+    } else if (pxPerUnit > 0 && std::isfinite(r * pxPerUnit)) {
         double rpx = r * pxPerUnit;
         double step = rpx > 0.125 ? 2 * std::acos(1 - 0.25 / rpx) : kPi;
         steps = std::clamp(static_cast<int>(std::ceil(std::fabs(sweep) / step)), 1, 512);
     }
     for (int i = 0; i <= steps; ++i) {
         double a = a0 + sweep * i / steps;
-        out.push_back({c.x + r * std::cos(a), c.y + r * std::sin(a)});
+        out.push_back({c.x + radius * std::cos(a), c.y + radius * std::sin(a)});
     }
 }
 
@@ -127,6 +132,9 @@ const Linetype* Painter::linetypeNamed(const std::string& name) const {
 const BlockRecord* Painter::blockNamed(const std::string& name) const {
     return lookUp<BlockRecord>(blocks_, db_, TableId::BlockRecord, name);
 }
+const TextStyle* Painter::styleNamed(const std::string& name) const {
+    return lookUp<TextStyle>(styles_, db_, TableId::Style, name);
+}
 const Entity* Painter::entity(Handle h) const {
     const Object* o = db_.get(h);
     return o && isEntityKind(o->kind) ? static_cast<const Entity*>(o) : nullptr;
@@ -137,6 +145,7 @@ void Painter::drawBlock(const BlockRecord& block) {
     for (Handle h : block.entities)
         if (auto* e = entity(h)) drawEntity(*e, in);
     flush();
+    measureDeferred();
 }
 
 bool Painter::resolve(const Entity& e, const Inherited& in, Pen& pen,
@@ -269,6 +278,7 @@ void Painter::drawEntity(const Entity& e, const Inherited& in) {
             break;
         case Kind::Text:
         case Kind::Attrib:
+            if (measuring_ && deferText(static_cast<const Text&>(e), in, false)) break;
             if (!drawTinyText(static_cast<const Text&>(e), in, pen)) {
                 flush();  // glyphs go on the context directly, after the strokes gathered
                 drawText(static_cast<const Text&>(e), in, pen);
@@ -278,6 +288,8 @@ void Painter::drawEntity(const Entity& e, const Inherited& in) {
             // shown when its own block is drawn, and when constant
             if (in.depth == 0 || (static_cast<const AttDef&>(e).flags & 2))
                 if (!(static_cast<const AttDef&>(e).flags & 1)) {
+                    if (measuring_ && deferText(static_cast<const Text&>(e), in, in.depth == 0))
+                        break;
                     Text t = static_cast<const Text&>(e);
                     if (in.depth == 0) t.text = static_cast<const AttDef&>(e).tag;
                     if (!drawTinyText(t, in, pen)) flush(), drawText(t, in, pen);

@@ -103,6 +103,11 @@ class Painter {
     // stroke where its letters would be, without laying out its glyphs; false when it is
     // large enough to draw (or when measuring).
     bool drawTinyText(const Text& t, const Inherited& in, const Pen& pen);
+    void drawMultiLeader(const OtherEntity& e, const Inherited& in, const Pen& pen);
+    // Measuring: a text waits until the extents have grown, and is laid out only when the
+    // circle its glyphs cannot leave reaches beyond them. False: measure it now.
+    bool deferText(const Text& t, const Inherited& in, bool showTag);
+    void measureDeferred();
     // The texts and shapes of a complex line type along a stroked path (block coordinates).
     void placeMarks(const std::vector<Pt>& pts, bool closed, const Inherited& in, const Pen& pen);
 
@@ -111,9 +116,9 @@ class Painter {
     // Rings filled even-odd (holes stay open), or as their union.
     void fill(const std::vector<std::vector<Pt>>& rings, const Inherited& in, const Pen& pen,
               bool evenOdd = true);
-    // The size of a unit of the block in pixels, for sampling arcs; 0 when measuring.
+    // The size of a unit of the block in pixels, for sampling arcs; -1 when measuring.
     double pxPerUnit(const Inherited& in) const {
-        return measuring_ ? 0 : std::sqrt(std::fabs((view_ * in.m).det()));
+        return measuring_ ? -1 : std::sqrt(std::fabs((view_ * in.m).det()));
     }
     void dot(Pt p, const Inherited& in, const Pen& pen);
     // The glyphs of a laid-out text filled (a measuring painter covers its box).
@@ -121,6 +126,7 @@ class Painter {
     const Layer* layerNamed(const std::string& name) const;
     const Linetype* linetypeNamed(const std::string& name) const;
     const BlockRecord* blockNamed(const std::string& name) const;
+    const TextStyle* styleNamed(const std::string& name) const;
     const Entity* entity(Handle h) const;
     // Strokes the thin solid lines gathered so far.
     void flush();
@@ -135,8 +141,15 @@ class Painter {
     double ltscale_ = 1;
     bool empty_ = true;
     Pt min_, max_;
-    mutable std::unordered_map<std::string, const Record*> layers_, linetypes_, blocks_;
+    mutable std::unordered_map<std::string, const Record*> layers_, linetypes_, blocks_, styles_;
     static constexpr int kMaxBatch = 4096;
+    struct DeferredText {
+        const Text* text;
+        Affine m;
+        bool showTag;  // an attribute definition drawn in its own block shows its tag
+    };
+    static constexpr std::size_t kMaxDeferred = 4096;
+    std::vector<DeferredText> deferred_;
     bool batchOpen_ = false;
     std::uint32_t batchRgb_ = 0;
     double batchWidth_ = 1;

@@ -7,13 +7,13 @@
 // leaders with arrow heads, block references with their attributes (nested, scaled, rotated,
 // mirrored, in arrays), rays and xlines cut to the view, polygon and polyface meshes, and of
 // the entities kept as their tags: solids, traces, 3D faces, dimensions (their blocks),
-// multilines and meshes; others (images, wipeouts, multi-leaders, modeller solids) are left
-// out. Colours: palette (7 draws black on the white paper) and true colours, by layer and by
-// block. Line types with their dashes scaled by the entity's scale, $LTSCALE and the block
-// reference's scale, their texts (in their styles) and shapes (a small ring: no shape files
-// here); line weights. Layers that are off, frozen or not plotted, and the layer "Defpoints",
-// are left out; infinite lines do not count in the extents. Texts under two pixels high are
-// drawn as a stroke where their letters would be.
+// multilines, meshes, multi-leaders and the frames of images (their rasters are not read);
+// others (wipeouts, modeller solids, ...) are left out. Colours: palette (7 draws black on the
+// white paper) and true colours, by layer and by block. Line types with their dashes scaled by the
+// entity's scale, $LTSCALE and the block reference's scale, their texts (in their styles) and
+// shapes (a small ring: no shape files here); line weights. Layers that are off, frozen or not
+// plotted, and the layer "Defpoints", are left out; infinite lines do not count in the extents.
+// Texts under two pixels high are drawn as a stroke where their letters would be.
 #pragma once
 
 #include <optional>

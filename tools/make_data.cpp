@@ -431,14 +431,30 @@ class Face {
                     {a.x + nx, a.y + ny}});
     }
 
-    // An arrow along the points: a stroke of width w whose last segment ends in a head of
-    // length hl and width hw at the last point.
+    // An arrow along the points: a stroke of width w that ends in a head of length hl and
+    // width hw at the last point. The head's base lies hl back along the points, so that a
+    // finely sampled curve keeps a clean head.
     void arrow(Colour c, std::vector<P> points, double w, double hl, double hw) {
-        P tip = points.back(), from = points[points.size() - 2];
-        double dx = tip.x - from.x, dy = tip.y - from.y, l = std::hypot(dx, dy);
+        const P tip = points.back();
+        std::size_t kept = 1;  // points before the head's base
+        P base = points.front();
+        double left = hl;
+        for (std::size_t i = points.size() - 1; i > 0; --i) {
+            const P& from = points[i - 1];
+            double l = std::hypot(points[i].x - from.x, points[i].y - from.y);
+            if (l >= left && l > 0) {
+                base = {points[i].x + (from.x - points[i].x) * left / l,
+                        points[i].y + (from.y - points[i].y) * left / l};
+                kept = i;
+                break;
+            }
+            left -= l;
+        }
+        double dx = tip.x - base.x, dy = tip.y - base.y, l = std::hypot(dx, dy);
+        if (l <= 0) return;
         dx /= l, dy /= l;
-        P base{tip.x - dx * hl, tip.y - dy * hl};
-        points.back() = {base.x + dx * w / 2, base.y + dy * w / 2};
+        points.resize(kept);
+        points.push_back({base.x + dx * w / 2, base.y + dy * w / 2});
         for (std::size_t i = 0; i + 1 < points.size(); ++i) bar(c, points[i], points[i + 1], w);
         for (std::size_t i = 1; i + 1 < points.size(); ++i)
             disc(c, points[i].x, points[i].y, w / 2);
@@ -611,18 +627,34 @@ struct CatalogueSign {
 
 const double kSqrt3 = std::sqrt(3.0);
 
+// The road of a bend sign: an arrow straight up from the bottom of the field, curving to the
+// right (side 1) or to the left (side -1), its head pointing up and out, clear of the border.
+std::vector<P> bend(double side) {
+    std::vector<P> points{{-60 * side, 120}};
+    // A quadratic curve from the shaft (-60, 260) over the control point (-60, 363) to
+    // (-42, 377), from where the last straight stretch runs to the tip at (75, 470).
+    const P a{-60 * side, 260}, c{-60 * side, 363}, b{-42 * side, 377};
+    for (int i = 0; i <= 6; ++i) {
+        double t = i / 6.0, u = 1 - t;
+        points.push_back({u * u * a.x + 2 * u * t * c.x + t * t * b.x,
+                          u * u * a.y + 2 * u * t * c.y + t * t * b.y});
+    }
+    points.push_back({75 * side, 470});
+    return points;
+}
+
 const CatalogueSign kSigns[] = {
     // ---- warning -------------------------------------------------------------------------
     {"A_Ostrzegawcze", "A-1",  // dangerous bend to the right
      [](Face& f) {
          auto e = warningFace(f);
-         f.arrow(kBlack, {{-60, 150}, {-60, 340}, {90, 520}}, 60, 130, 150);
+         f.arrow(kBlack, bend(1), 55, 110, 130);
          f.edge(e);
      }},
     {"A_Ostrzegawcze", "A-2",  // dangerous bend to the left
      [](Face& f) {
          auto e = warningFace(f);
-         f.arrow(kBlack, {{60, 150}, {60, 340}, {-90, 520}}, 60, 130, 150);
+         f.arrow(kBlack, bend(-1), 55, 110, 130);
          f.edge(e);
      }},
     {"A_Ostrzegawcze", "A-6a",  // crossroads with minor roads on both sides
@@ -646,14 +678,17 @@ const CatalogueSign kSigns[] = {
     {"A_Ostrzegawcze", "A-16",  // pedestrian crossing
      [](Face& f) {
          auto e = warningFace(f);
-         f.pedestrian(kBlack, 0, 150, 430);
+         for (int i = 0; i < 5; ++i)  // the stripes of the crossing
+             f.polygon(kBlack, rectangleCorners(-215 + i * 90, 105, -165 + i * 90, 140));
+         f.pedestrian(kBlack, 0, 160, 420);
          f.edge(e);
      }},
     {"A_Ostrzegawcze", "A-20",  // two-way traffic
      [](Face& f) {
          auto e = warningFace(f);
-         f.arrow(kBlack, {{-75, 150}, {-75, 560}}, 50, 110, 130);
-         f.arrow(kBlack, {{75, 560}, {75, 150}}, 50, 110, 130);
+         // Both arrows inside the field, whose sides close in towards the top.
+         f.arrow(kBlack, {{-60, 130}, {-60, 480}}, 45, 100, 115);
+         f.arrow(kBlack, {{60, 480}, {60, 130}}, 45, 100, 115);
          f.edge(e);
      }},
     {"A_Ostrzegawcze", "A-29",  // traffic signals
@@ -692,9 +727,9 @@ const CatalogueSign kSigns[] = {
     {"B_Zakazu", "B-15",  // width limit
      [](Face& f) {
          auto e = prohibitionFace(f);
-         f.polygon(kBlack, {{-300, kDiscR - 60}, {-230, kDiscR}, {-300, kDiscR + 60}});
-         f.polygon(kBlack, {{300, kDiscR - 60}, {300, kDiscR + 60}, {230, kDiscR}});
-         f.attribute(kBlack, "WIDTH", "Width limit [m]", "2,5m", 0, kDiscR, 170);
+         f.polygon(kBlack, {{-305, kDiscR - 60}, {-235, kDiscR}, {-305, kDiscR + 60}});
+         f.polygon(kBlack, {{305, kDiscR - 60}, {305, kDiscR + 60}, {235, kDiscR}});
+         f.attribute(kBlack, "WIDTH", "Width limit [m]", "2,5m", 0, kDiscR, 120);
          f.edge(e);
      }},
     {"B_Zakazu", "B-16",  // height limit
@@ -739,8 +774,7 @@ const CatalogueSign kSigns[] = {
      [](Face& f) {
          auto e = prohibitionFace(f);
          f.arrow(kBlack, {{-60, 170}, {-60, 450}, {200, 450}}, 70, 140, 170);
-         double d = (kDiscR - 80) * std::cos(kPi / 4);
-         f.bar(kRed, {d, kDiscR + d}, {-d, kDiscR - d}, 80);
+         prohibitionBar(f);
          f.edge(e);
      }},
     {"B_Zakazu", "B-25",  // no overtaking
@@ -810,8 +844,8 @@ const CatalogueSign kSigns[] = {
              // Three arrows round the centre, anticlockwise.
              double a0 = kPi / 2 + i * 2 * kPi / 3;
              std::vector<P> points;
-             for (int k = 0; k <= 4; ++k) {
-                 double a = a0 + k * kPi / 8;
+             for (int k = 0; k <= 8; ++k) {
+                 double a = a0 + k * kPi / 16;
                  points.push_back({210 * std::cos(a), kDiscR + 210 * std::sin(a)});
              }
              f.arrow(kWhite, points, 70, 120, 170);
@@ -943,9 +977,9 @@ const CatalogueSign kSigns[] = {
     {"T_Tabliczki", "T-2",  // length of the road section
      [](Face& f) {
          auto e = plate(f, 250);
-         f.arrow(kBlack, {{-210, 40}, {-210, 210}}, 25, 60, 70);
-         f.arrow(kBlack, {{210, 210}, {210, 40}}, 25, 60, 70);
-         f.attribute(kBlack, "LENGTH", "Section length [m]", "500m", 0, 125, 130);
+         f.arrow(kBlack, {{-240, 40}, {-240, 210}}, 25, 60, 70);
+         f.arrow(kBlack, {{240, 210}, {240, 40}}, 25, 60, 70);
+         f.attribute(kBlack, "LENGTH", "Section length [m]", "500m", 0, 125, 100);
          f.edge(e);
      }},
     {"T_Tabliczki", "T-6a",  // shape of the priority road: bending to the left
@@ -967,8 +1001,8 @@ const CatalogueSign kSigns[] = {
     {"T_Tabliczki", "T-22",  // except cycles
      [](Face& f) {
          auto e = plate(f, 400);
-         f.text(kBlack, "NIE DOTYCZY", 0, 320, 55);
-         f.bicycle(kBlack, -130, 110, 260);
+         f.text(kBlack, "NIE DOTYCZY", 0, 330, 55);
+         f.bicycle(kBlack, -115, 100, 230);
          f.edge(e);
      }},
 };

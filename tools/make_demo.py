@@ -27,6 +27,8 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 ROW_WIDTH = 600.0  # drawing units of one row of cells before the next row starts
 GAP = 40.0
 TILE = "900x675"
+ASPECT = 900.0 / 675.0  # of a tile: each cell is a slot of this shape, so no neighbour shows in it
+MARGIN = 0.04  # of a slot's width, around the example's drawing
 
 
 def run(cmd, log=None):
@@ -97,11 +99,15 @@ def main():
         if box is None:
             continue
         w, h = box[2] - box[0], box[3] - box[1]
-        if x > 0 and x + w > ROW_WIDTH:
-            x, y, row_height = 0.0, y - row_height - GAP, 0.0
-        # The example's own origin goes where its lower-left corner lands on the cell's.
-        ox, oy = x - box[0], y - h - box[1]
-        cells.append((name, x, y - h, x + w, y))
+        # The cell: the drawing's box widened to the tile's shape, with a margin around it.
+        sw = max(w, h * ASPECT, 1.0) * (1.0 + 2.0 * MARGIN)
+        sh = sw / ASPECT
+        if x > 0 and x + sw > ROW_WIDTH:
+            x, y, row_height = 0.0, y - row_height - max(GAP, 0.1 * row_height), 0.0
+        # The example's own origin goes where the middle of its box lands on the cell's middle.
+        ox = x + sw / 2 - (box[0] + box[2]) / 2
+        oy = y - sh / 2 - (box[1] + box[3]) / 2
+        cells.append((name, x, y - sh, x + sw, y))
         with open(script, encoding="utf-8") as f:
             body = f.read().split("\n")
         if body and body[-1] == "":
@@ -110,8 +116,8 @@ def main():
         lines += body
         # Whatever the example left open ends here; the next one starts in the world system.
         lines += ["*cancel*", "UCS", "World"]
-        x += w + GAP
-        row_height = max(row_height, h)
+        x += sw + max(GAP, 0.1 * sw)
+        row_height = max(row_height, sh)
     demo_txt = os.path.join(out, "demo.txt")
     with open(demo_txt, "w", encoding="utf-8") as f:
         f.write("\n".join(lines) + "\n")
@@ -127,9 +133,8 @@ def main():
     run([wendu, "plot", demo, "--out", os.path.join(out, "demo-whole.png"), "--size", "2400x1800"])
     pictures = []
     for i, (name, x1, y1, x2, y2) in enumerate(cells):
-        m = 0.03 * max(x2 - x1, y2 - y1, 1.0)
         tile = os.path.join(tiles, "%02d_%s.png" % (i, name))
-        window = "%.6f,%.6f,%.6f,%.6f" % (x1 - m, y1 - m, x2 + m, y2 + m)
+        window = "%.6f,%.6f,%.6f,%.6f" % (x1, y1, x2, y2)
         if run([wendu, "plot", demo, "--out", tile, "--size", TILE, "--window", window]) != 0:
             status = 1
             continue

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "core/entry_point.h"
@@ -59,15 +60,29 @@ TEST(FuzzInputRegression, PointsBeyondTheLargestNumberAreRefused) {
 }
 
 // Each found script ends, a stop says why, and the drawing holds finite numbers only and
-// reads back once written.
+// reads back once written. Where the fault was a wrong answer, the script now stops at its
+// line or the command says why it draws nothing.
 TEST(FuzzInputRegression, FoundScriptsEndWithSoundDrawings) {
+    const std::map<std::string, std::string> said = {
+        {"relative_point_overflow.txt",
+         "relative_point_overflow.txt:3: \"@1e308,0\" lies out of range"},
+        {"pline_point_overflow.txt", "pline_point_overflow.txt:6: \"1e308,0\" lies out of range"},
+        {"ucs_origin_overflow.txt", "ucs_origin_overflow.txt:5: \"1e308,1e308\" lies out of range"},
+        {"distance_overflow.txt",
+         "distance_overflow.txt:7: the distance between the two points is out of range"},
+        {"dialog_item_number_overflow.txt", "\"Marking\" has no item \"#1e308\""},
+        {"dialog_control_number_overflow.txt", "the dialog has no control \"1e308\""},
+        {"arc_coincident_points.txt", "The three points lie on a line: no arc."},
+        {"arc_far_apart_points.txt", "no arc."},
+    };
     const auto inputs = inputsIn("tests/corpus/fuzz/script");
     ASSERT_FALSE(inputs.empty());
 
     for (const auto& path : inputs) {
-        SCOPED_TRACE(path.filename().string());
+        const std::string name = path.filename().string();
+        SCOPED_TRACE(name);
         Database db = Database::makeNew();
-        ScriptSource script(path.filename().string(), fileText(path));
+        ScriptSource script(name, fileText(path));
         std::ostringstream out;
         HostOptions options;
         options.installDir = std::string(WENDU_SOURCE_DIR) + "/data";
@@ -80,6 +95,10 @@ TEST(FuzzInputRegression, FoundScriptsEndWithSoundDrawings) {
         setHost(nullptr);
         if (!ok) {
             EXPECT_FALSE(headless.error().empty());
+        }
+        if (auto it = said.find(name); it != said.end()) {
+            std::string text = headless.error() + "\n" + out.str();
+            EXPECT_NE(text.find(it->second), std::string::npos) << text;
         }
         EXPECT_EQ(fuzz::nonFiniteNumbers(db), std::vector<std::string>());
         Database again;

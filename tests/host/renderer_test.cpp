@@ -278,6 +278,30 @@ TEST_F(Render, EntitiesKeptAsTagsAreDrawnFromThem) {
                     {41, "0.5"},
                     {74, "1"},
                     {41, "-0.5"}});
+    // a multi-leader whose one line runs up x = 0.5 from y = 4 to its landing at y = 8
+    other("MULTILEADER", {{100, "AcDbMLeader"},
+                          {300, "CONTEXT_DATA{"},
+                          {140, "0.5"},
+                          {302, "LEADER{"},
+                          {10, "0.5"},
+                          {20, "8"},
+                          {40, "0"},
+                          {304, "LEADER_LINE{"},
+                          {10, "0.5"},
+                          {20, "4"},
+                          {305, "}"},
+                          {303, "}"},
+                          {301, "}"}});
+    // an image of 4 × 2 pixels of a quarter unit at 7,0.5 shows its frame: 7,0.5 .. 8,1
+    other("IMAGE", {{100, "AcDbRasterImage"},
+                    {10, "7"},
+                    {20, "0.5"},
+                    {11, "0.25"},
+                    {21, "0"},
+                    {12, "0"},
+                    {22, "0.25"},
+                    {13, "4"},
+                    {23, "2"}});
     // a wipeout and an entity of an unknown kind draw nothing
     other("WIPEOUT", {{10, "0"}, {20, "0"}, {11, "10"}, {21, "0"}});
     other("HELIX_OF_SOME_KIND", {{10, "0"}, {20, "8"}, {11, "10"}, {21, "8"}});
@@ -291,6 +315,10 @@ TEST_F(Render, EntitiesKeptAsTagsAreDrawnFromThem) {
     EXPECT_EQ(at(5, 9.5), kRed) << "the multiline's upper element";
     EXPECT_EQ(at(5, 8.5), kRed) << "the multiline's lower element";
     EXPECT_EQ(at(5, 9), kWhite) << "between the elements";
+    EXPECT_EQ(at(0.5, 6), kRed) << "the multi-leader's line";
+    EXPECT_EQ(at(0.5, 8.5), kWhite) << "beyond its landing";
+    EXPECT_EQ(at(7.5, 0.5), kRed) << "the image's frame";
+    EXPECT_EQ(at(7.5, 0.75), kWhite) << "inside the image";
     EXPECT_EQ(at(0.5, 0.5), kWhite) << "the wipeout";
     EXPECT_EQ(at(5, 8), kWhite) << "the unknown entity";
 }
@@ -395,6 +423,29 @@ TEST_F(Render, LineTypeTextsSitInTheirGaps) {
     EXPECT_TRUE(inkIn(5.1, 5.9, 5.25, 5.3)) << "and in the third";
     EXPECT_FALSE(inkIn(0.1, 0.9, 5.25, 5.5)) << "nothing above the dashes";
     EXPECT_EQ(at(1.5, 2), kRed) << "an unknown line type draws solid";
+}
+
+// Texts well inside the rest leave the extents alone; one running out widens them, however
+// many texts came before it.
+TEST_F(Render, ExtentsReachAsFarAsTheTexts) {
+    line({0, 0, 0}, {10, 10, 0});
+    auto text = [&](Vec3 at, const char* s, double height) {
+        auto t = std::make_unique<Text>();
+        t->position = at;
+        t->text = s;
+        t->height = height;
+        add(std::move(t));
+    };
+    for (int i = 0; i < 5000; ++i) text({5, 5, 0}, "H", 0.5);
+    auto box = renderExtents(db);
+    ASSERT_TRUE(box);
+    EXPECT_DOUBLE_EQ(box->max.x, 10);
+    EXPECT_DOUBLE_EQ(box->max.y, 10);
+    text({9, 5, 0}, "HHHHHHHHHH", 1);
+    box = renderExtents(db);
+    ASSERT_TRUE(box);
+    EXPECT_GT(box->max.x, 14);
+    EXPECT_DOUBLE_EQ(box->max.y, 10);
 }
 
 TEST_F(Render, EmptyDrawingHasNothingToPlot) {
