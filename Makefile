@@ -65,6 +65,7 @@ fuzz: deps
 	  elif [ -d tests/corpus/fuzz/$$t ]; then seeds="$$seeds tests/corpus/fuzz/$$t"; fi; \
 	  mkdir -p build-fuzz/corpus-$$t; \
 	  echo "fuzz_$$t for $(FUZZ_SECONDS) s"; \
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 	  build-fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 -timeout=10 \
 	    -dict=fuzz/$$t.dict -artifact_prefix=build-fuzz/fuzz_$$t- \
 	    build-fuzz/corpus-$$t $$seeds </dev/null; \

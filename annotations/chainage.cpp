@@ -105,6 +105,7 @@ bool WriteAxisChainage(const AxisChainage& record) {
 std::optional<std::string> ChainageLabel(double chainage) {
     if (!std::isfinite(chainage)) return std::nullopt;
     const double hundredths = wholeHundredths(std::fabs(chainage));
+    if (!std::isfinite(hundredths)) return std::nullopt;  // 1e308 m: beyond a hundredth's count
     const double kilometres = std::floor(hundredths / 100000);
     // 0 to 99999, exact while the hundredths are whole numbers a double holds exactly.
     const double rest = std::clamp(hundredths - kilometres * 100000, 0.0, 99999.0);

@@ -185,6 +185,11 @@ ObjectId InsertBlockReference(const std::string& name, const Point3& position, c
         attribute->tag = attdef->tag;
         attribute->fieldLength = attdef->fieldLength;
         attribute->text = attdef->text;
+        if (!finite(attribute->position) || !std::isfinite(attribute->height)) {
+            // The scale puts the attributes beyond the largest number: no reference at all.
+            host.erase(referenceId);
+            return 0;
+        }
         host.appendAttribute(referenceId, std::move(attribute));
     }
     return referenceId;

@@ -70,6 +70,7 @@ class FiniteCheck {
   public:
     void operator()(const Object& o) {
         handle_ = o.handle;
+        type_ = o.type;
         if (auto* e = dynamic_cast<const Entity*>(&o)) n(e->linetypeScale);
         if (auto* l = dynamic_cast<const Line*>(&o))
             p(l->start), p(l->end), n(l->thickness), p(l->normal);
@@ -136,13 +137,15 @@ class FiniteCheck {
   private:
     void n(double v) {
         if (!std::isfinite(v))
-            found.push_back("object " + std::to_string(handle_) + ": " + std::to_string(v));
+            found.push_back("object " + std::to_string(handle_) + " (" + type_ +
+                            "): " + std::to_string(v));
     }
     void p(const Vec3& v) { n(v.x), n(v.y), n(v.z); }
     Handle handle_ = 0;
+    std::string type_;
 };
 
-// The numbers of a drawing's objects that are not finite, as "object HANDLE: VALUE".
+// The numbers of a drawing's objects that are not finite, as "object HANDLE (TYPE): VALUE".
 inline std::vector<std::string> nonFiniteNumbers(const host::Database& db) {
     FiniteCheck check;
     for (const auto& [handle, object] : db.objects())

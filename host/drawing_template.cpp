@@ -2,7 +2,8 @@
 // layer "0", the standard line types, the text style "Standard", model and paper space with
 // their layouts and the named-objects dictionary. The paper limits ($PLIMMIN, $PLIMMAX) are an
 // A3 sheet in the drawing's unit, metres: readers that size their printed page from them
-// would otherwise take 420 by 297 metres.
+// would otherwise take 420 by 297 metres. Arrow heads of leaders ($DIMASZ) are 0.25 m, where
+// readers would take a metric default of 2.5 units, which in metres is far too long.
 #include "host/drawing_template.h"
 
 namespace wendu::host {
@@ -76,6 +77,10 @@ $PLIMMAX
 $LTSCALE
  40
 1.0
+  9
+$DIMASZ
+ 40
+0.25
   9
 $TEXTSTYLE
   7

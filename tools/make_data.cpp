@@ -32,6 +32,7 @@
 #include "host/database.h"
 #include "host/dxf_tag.h"
 #include "host/dxf_writer.h"
+#include "host/text_metrics.h"
 #include "tools/data_parts.h"
 
 namespace {
@@ -145,13 +146,24 @@ class Sheet {
         add(std::move(t));
     }
 
-    // An attribute shown centred on (x, y) with its default value.
+    // An attribute whose default value shows centred on (x, y). The references made of the
+    // block take the definition's position but not its justification, so the definition is
+    // left aligned on its baseline where the centred value starts; its width is measured as
+    // the renderer lays the text out.
     void centredAttribute(const std::string& tag, const std::string& prompt,
                           const std::string& value, double x, double y, double height) {
         auto a = std::make_unique<AttDef>();
-        centre(*a, value, x, y, height);
         a->tag = tag;
         a->prompt = prompt;
+        a->text = value;
+        a->height = height;
+        a->style = "Drogowy";
+        a->position = {x, y - height / 2, 0};
+        static host::TextMetrics metrics;
+        const host::TextLayout layout = metrics.layoutText(db_, *a, value);
+        const double middle = layout.empty() ? 0.4 * height * static_cast<double>(value.size())
+                                             : (layout.box.minX + layout.box.maxX) / 2;
+        a->position.x = x - middle;
         add(std::move(a));
     }
 

@@ -6,8 +6,9 @@
 1. Runs each examples/*.txt against the shipped data into OUT/NAME.dxf (the settings example
    first, so the others draw with the settings it writes) and plots OUT/NAME.png.
 2. Joins the scripts into OUT/demo.txt: each example runs with the user coordinate system moved
-   so that its drawing lands in a cell of its own, laid out in rows from the extents of its own
-   drawing (measured with ezdxf), and the world system is restored after it.
+   so that its drawing lands in the middle of a cell of its own (its extents, measured with
+   ezdxf, widened to the shape of a tile), the cells laid out in rows; the world system and
+   layer 0 are restored after it.
 3. Runs that script into OUT/demo.dxf, the demo drawing, and plots it cell by cell; the cells
    side by side, each with its example's name, make OUT/demo.png.
 Exit status 1 when a script fails, a drawing cannot be plotted or the picture cannot be made.
@@ -103,7 +104,8 @@ def main():
         sw = max(w, h * ASPECT, 1.0) * (1.0 + 2.0 * MARGIN)
         sh = sw / ASPECT
         if x > 0 and x + sw > ROW_WIDTH:
-            x, y, row_height = 0.0, y - row_height - max(GAP, 0.1 * row_height), 0.0
+            # The gap grows with the cells: a plot window has a margin of its own.
+            x, y, row_height = 0.0, y - row_height - max(GAP, 0.1 * max(row_height, sh)), 0.0
         # The example's own origin goes where the middle of its box lands on the cell's middle.
         ox = x + sw / 2 - (box[0] + box[2]) / 2
         oy = y - sh / 2 - (box[1] + box[3]) / 2
@@ -114,8 +116,9 @@ def main():
             body.pop()  # the last line break; empty lines before it are answers (Enter)
         lines += ["", "; ---- %s" % name, "UCS", "%.6f,%.6f" % (ox, oy), "0"]
         lines += body
-        # Whatever the example left open ends here; the next one starts in the world system.
-        lines += ["*cancel*", "UCS", "World"]
+        # Whatever the example left open ends here; the next one starts in the world system, on
+        # layer 0.
+        lines += ["*cancel*", "UCS", "World", "-LAYER", "Set", "0", ""]
         x += sw + max(GAP, 0.1 * sw)
         row_height = max(row_height, sh)
     demo_txt = os.path.join(out, "demo.txt")

@@ -174,8 +174,13 @@ void renameTakenBlocks(Database& source, const Database& sheet) {
     if (renamed.empty()) return;
     for (const auto& [handle, object] : source.objects())
         if (auto* insert = dynamic_cast<Insert*>(object.get()))
-            if (auto it = renamed.find(insert->block); it != renamed.end())
-                insert->block = it->second;
+            for (const auto& [from, to] : renamed)  // block names compare without case
+                if (insert->block.size() == from.size() &&
+                    std::equal(from.begin(), from.end(), insert->block.begin(),
+                               [](unsigned char a, unsigned char b) {
+                                   return std::tolower(a) == std::tolower(b);
+                               }))
+                    insert->block = to;
 }
 
 std::string freeBlockName(const Database& sheet, const std::string& wanted) {

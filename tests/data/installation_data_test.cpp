@@ -18,6 +18,7 @@
 #include "host/database.h"
 #include "host/dxf_reader.h"
 #include "host/lin_file.h"
+#include "host/text_metrics.h"
 
 namespace wendu {
 namespace {
@@ -365,6 +366,7 @@ TEST(SignDrawings, EachFaceIsFilledColouredAndOutlinedAtTrueSizeStandingOnItsIns
     // Width of the face by category, in millimetres; 0: boards whose width follows the text.
     const std::map<char, double> widths = {{'A', 900}, {'B', 800}, {'C', 800},
                                            {'D', 900}, {'E', 0},   {'T', 600}};
+    host::TextMetrics metrics;
     for (const auto& sign : catalogue()) {
         SCOPED_TRACE(sign.code);
         host::Database db;
@@ -408,7 +410,18 @@ TEST(SignDrawings, EachFaceIsFilledColouredAndOutlinedAtTrueSizeStandingOnItsIns
                 for (const auto& path : h->paths)
                     for (const auto& v : path.vertices)
                         EXPECT_TRUE(insideConvex(edgePoints, v.x, v.y, 1)) << v.x << ", " << v.y;
-            } else if (auto* t = dynamic_cast<const Text*>(e)) {  // texts and attributes
+            } else if (auto* a = dynamic_cast<const AttDef*>(e)) {
+                // A reference takes the definition's position but not its justification: the
+                // default value, left aligned on its baseline there, must show on the face.
+                EXPECT_EQ(a->style, "Drogowy");
+                EXPECT_TRUE(a->halign == 0 && a->valign == 0 && !a->hasAlignPoint) << a->tag;
+                const host::TextLayout shown = metrics.layoutText(db, *a, a->text);
+                ASSERT_FALSE(shown.empty()) << a->tag;
+                for (const Vec3& corner : shown.corners())
+                    EXPECT_TRUE(insideConvex(edgePoints, corner.x, corner.y, 1))
+                        << a->tag << " shows " << a->text << " out to " << corner.x << ", "
+                        << corner.y;
+            } else if (auto* t = dynamic_cast<const Text*>(e)) {
                 EXPECT_EQ(t->style, "Drogowy");
                 EXPECT_TRUE(insideConvex(edgePoints, t->alignPoint.x, t->alignPoint.y, 0));
             }
