@@ -31,6 +31,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "host/database.h"
 #include "host/dxf_reader.h"
 #include "host/dxf_writer.h"
@@ -39,68 +40,14 @@
 namespace {
 
 using namespace wendu::host;
+using namespace wendu::bench;
 namespace fs = std::filesystem;
 
 constexpr double kMB = 1e6;
 constexpr double kPi = std::numbers::pi;
 constexpr const char* kPython = "/usr/bin/python3";
 
-// ---- process memory ----------------------------------------------------------------------
-
-// A field of /proc/self/status in kB ("VmHWM", "VmRSS"); -1 if missing.
-long statusKb(std::string_view key) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.size() > key.size() && line.compare(0, key.size(), key) == 0 &&
-            line[key.size()] == ':') {
-            long kb = -1;
-            std::string_view rest(line);
-            rest.remove_prefix(key.size() + 1);
-            while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t'))
-                rest.remove_prefix(1);
-            std::from_chars(rest.data(), rest.data() + rest.size(), kb);
-            return kb;
-        }
-    return -1;
-}
-
-// Sets the peak back to the current resident size, so that the next operation's peak is
-// measured on its own. False where the kernel does not allow it.
-bool resetPeak() {
-    int fd = ::open("/proc/self/clear_refs", O_WRONLY);
-    if (fd < 0) return false;
-    bool ok = ::write(fd, "5", 1) == 1;
-    ::close(fd);
-    return ok;
-}
-
-double secondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 // ---- the drawing -------------------------------------------------------------------------
-
-// A small deterministic generator, so that every run draws the same file.
-class Random {
-  public:
-    explicit Random(std::uint64_t seed) : state_(seed) {}
-    std::uint64_t next() {
-        // splitmix64
-        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    double uniform(double lo, double hi) {
-        return lo + (hi - lo) * static_cast<double>(next() >> 11) * 0x1.0p-53;
-    }
-    int below(int n) { return static_cast<int>(next() % static_cast<std::uint64_t>(n)); }
-    bool chance(double p) { return uniform(0, 1) < p; }
-
-  private:
-    std::uint64_t state_;
-};
 
 struct LayerDef {
     const char* name;
@@ -460,48 +407,15 @@ std::map<std::string, std::string> parseResult(const std::string& output) {
 
 ChildRun runChild(const std::vector<std::string>& args) {
     ChildRun run;
-    int fds[2];
-    if (::pipe(fds) != 0) {
-        run.failure = "cannot make a pipe";
+    ChildProcess child = runCapturingOutput(args);
+    if (!child.started) {
+        run.failure = child.failure;
         return run;
     }
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::fflush(stdout);
-    std::fflush(stderr);
-    auto start = std::chrono::steady_clock::now();
-    pid_t pid = ::fork();
-    if (pid < 0) {
-        ::close(fds[0]);
-        ::close(fds[1]);
-        run.failure = "cannot fork";
-        return run;
-    }
-    if (pid == 0) {
-        ::dup2(fds[1], STDOUT_FILENO);
-        ::close(fds[0]);
-        ::close(fds[1]);
-        ::execv(argv[0], argv.data());
-        std::_Exit(127);
-    }
-    ::close(fds[1]);
-    std::string output;
-    char buffer[4096];
-    for (;;) {
-        ssize_t n = ::read(fds[0], buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        output.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fds[0]);
-    int status = 0;
-    struct rusage usage {};
-    while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
-    }
-    run.wallSeconds = secondsSince(start);
-    run.maxRssKb = usage.ru_maxrss;
-    run.values = parseResult(output);
+    const int status = child.status;
+    run.wallSeconds = child.wallSeconds;
+    run.maxRssKb = child.usage.ru_maxrss;
+    run.values = parseResult(child.output);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         run.failure = WIFEXITED(status) ? "exit status " + std::to_string(WEXITSTATUS(status))
                                         : "killed by signal " + std::to_string(WTERMSIG(status));

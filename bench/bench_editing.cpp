@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "core/host.h"
 #include "drawing/polyline_services.h"
 #include "host/database.h"
@@ -31,14 +32,8 @@
 namespace {
 
 using namespace wendu::host;
-
-long peakKb() {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
-    return -1;
-}
+using wendu::bench::secondsSince;
+using wendu::bench::statusKb;
 
 struct Result {
     std::string operation;
@@ -47,10 +42,6 @@ struct Result {
     double seconds = 0;
     long found = 0;  // picks that found an entity, cuts that made a piece
 };
-
-double secondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 // N lines of length 2 to 6 in a square of side 10·√N, so the density stays the same.
 Result pick(long n) {
@@ -135,7 +126,7 @@ Result split(long n) {
 }
 
 void report(const Result& r, const std::string& json) {
-    long peak = peakKb();
+    long peak = statusKb("VmHWM");
     std::printf("%-6s %10ld %8ld %10.4f %12.2f %10.1f %8ld\n", r.operation.c_str(), r.size, r.items,
                 r.seconds, r.seconds / static_cast<double>(r.items) * 1e6, peak / 1024.0, r.found);
     if (json.empty()) return;

@@ -27,6 +27,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "host/database.h"
 #include "host/entities.h"
 #include "host/renderer.h"
@@ -34,53 +35,13 @@
 namespace {
 
 using namespace wendu::host;
+using namespace wendu::bench;
 namespace fs = std::filesystem;
 
 constexpr double kMB = 1e6;
 constexpr double kPi = std::numbers::pi;
 
-long statusKb(std::string_view key) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.size() > key.size() && line.compare(0, key.size(), key) == 0 &&
-            line[key.size()] == ':') {
-            long kb = -1;
-            std::string_view rest(line);
-            rest.remove_prefix(key.size() + 1);
-            while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t'))
-                rest.remove_prefix(1);
-            std::from_chars(rest.data(), rest.data() + rest.size(), kb);
-            return kb;
-        }
-    return -1;
-}
-
-double secondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 // ---- the drawing -------------------------------------------------------------------------
-
-// A small deterministic generator, so that every run draws the same picture.
-class Random {
-  public:
-    explicit Random(std::uint64_t seed) : state_(seed) {}
-    std::uint64_t next() {
-        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    double uniform(double lo, double hi) {
-        return lo + (hi - lo) * static_cast<double>(next() >> 11) * 0x1.0p-53;
-    }
-    int below(int n) { return static_cast<int>(next() % static_cast<std::uint64_t>(n)); }
-    bool chance(double p) { return uniform(0, 1) < p; }
-
-  private:
-    std::uint64_t state_;
-};
 
 struct LayerDef {
     const char* name;
@@ -395,36 +356,18 @@ int main(int argc, char** argv) {
                  ("wendu-bench-plot-" + std::to_string(::getpid()) + ".png"))
                     .string();
 
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0) {
-        std::perror("pipe");
-        return 1;
-    }
     std::string self = fs::read_symlink("/proc/self/exe").string();
     std::string entities = std::to_string(o.entities);
     std::string size = std::to_string(o.width) + "x" + std::to_string(o.height);
-    pid_t pid = ::fork();
-    if (pid < 0) {
-        std::perror("fork");
+    ChildProcess plot = runCapturingOutput(
+        {self, "--child", "--entities", entities, "--size", size, "--out", o.out});
+    if (!plot.started) {
+        std::fprintf(stderr, "%s\n", plot.failure.c_str());
         return 1;
     }
-    if (pid == 0) {
-        ::dup2(pipeFds[1], 1);
-        ::close(pipeFds[0]);
-        ::close(pipeFds[1]);
-        ::execl(self.c_str(), self.c_str(), "--child", "--entities", entities.c_str(), "--size",
-                size.c_str(), "--out", o.out.c_str(), static_cast<char*>(nullptr));
-        std::_Exit(127);
-    }
-    ::close(pipeFds[1]);
-    std::string output;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0) output.append(buffer, n);
-    ::close(pipeFds[0]);
-    int status = 0;
-    struct rusage usage {};
-    ::wait4(pid, &status, 0, &usage);
+    const std::string& output = plot.output;
+    const int status = plot.status;
+    const struct rusage& usage = plot.usage;
     auto at = output.find("result ");
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || at == std::string::npos) {
         std::fprintf(stderr, "the plot failed: %s\n", output.c_str());

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "annotations/scarp.h"
+#include "bench/bench_support.h"
 #include "core/host.h"
 #include "host/database.h"
 #include "host/headless_host.h"
@@ -31,17 +32,8 @@
 namespace {
 
 using namespace wendu;
+using bench::statusKb;
 using Clock = std::chrono::steady_clock;
-
-long statusKb(std::string_view key) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.size() > key.size() && line.compare(0, key.size(), key) == 0 &&
-            line[key.size()] == ':')
-            return std::atol(line.c_str() + key.size() + 1);
-    return -1;
-}
 
 // A road edge: `n` vertices `step` apart along x, winding gently, every third segment
 // straight and the others arcs bulging either way.

@@ -521,8 +521,9 @@ void decodeAttribute(A& e, TagSpan body, std::string_view attributeSubclass) {
 
 void decode(MText& e, TagSpan body) {
     std::string tail;
-    bool rotationSeen = false;
+    bool rotationSeen = false, columnsSeen = false;
     decodeEntity(e, body, [&](std::string_view, const Tag& t) {
+        if (t.code == 75) columnsSeen = true;  // kept: the column type
         if (setCoordinate(e.location, 10, t) || setCoordinate(e.normal, 210, t)) return true;
         if (t.code == 11 || t.code == 21 || t.code == 31) {
             e.hasDirection = true;
@@ -552,7 +553,8 @@ void decode(MText& e, TagSpan body) {
                 e.style = t.value;
                 return true;
             case 50:
-                if (rotationSeen) return false;  // later 50s are column heights
+                // later 50s, and those after the column type, are column heights
+                if (rotationSeen || columnsSeen) return false;
                 rotationSeen = e.hasRotation = true;
                 e.rotation = real(t);
                 return true;

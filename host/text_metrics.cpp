@@ -19,6 +19,7 @@
 #include <unordered_map>
 
 #include "host/entity_outline.h"
+#include "host/mtext_columns.h"
 
 namespace wendu::host {
 
@@ -733,8 +734,9 @@ struct Chunk {
 
 struct Paragraph {
     std::vector<Chunk> chunks;
-    double height = 1;  // of an empty paragraph
-    double align = -1;  // 0 left, 0.5 centre, 1 right; -1 by the attachment
+    double height = 1;       // of an empty paragraph
+    double align = -1;       // 0 left, 0.5 centre, 1 right; -1 by the attachment
+    bool newColumn = false;  // it follows a column break
 };
 
 // The value of a format code up to its ';' (from just after the code letter).
@@ -825,9 +827,12 @@ TextLayout TextMetrics::layoutMText(const Database& db, const MText& m) {
         char k = s[++i];
         switch (k) {
             case 'P':
-            case 'N':  // a column break: the next column is laid out below
             case 'X':
                 breakParagraph();
+                break;
+            case 'N':  // a column break: the next paragraph starts the next column
+                breakParagraph();
+                paragraphs.back().newColumn = true;
                 break;
             case '~':
                 pending += "\u00a0";
@@ -957,12 +962,25 @@ TextLayout TextMetrics::layoutMText(const Database& db, const MText& m) {
     struct Line {
         std::vector<Piece> pieces;
         double width = 0, height = 0, align = -1;
+        bool newColumn = false;
     };
     std::vector<Line> lines;
-    bool wrap = m.hasWidth && m.width > 0 && std::isfinite(m.width);
+    const MTextColumns columns = readMTextColumns(m);
+    const double gutter = columns.active() && std::isfinite(columns.gutter) && columns.gutter < 1e12
+                              ? columns.gutter
+                              : 0;
+    double wrapWidth = m.hasWidth ? m.width : 0;
+    if (columns.active()) {
+        if (columns.width > 0)
+            wrapWidth = columns.width;
+        else if (columns.type == MTextColumns::kStatic && wrapWidth > 0)
+            wrapWidth = (wrapWidth - (columns.count - 1) * gutter) / columns.count;
+    }
+    const bool wrap = wrapWidth > 0 && std::isfinite(wrapWidth) && wrapWidth < 1e12;
     for (const Paragraph& p : paragraphs) {
         Line line;
         line.align = p.align;
+        line.newColumn = p.newColumn;
         double pen = 0, pendingSpace = 0;
         std::vector<Piece> spaces;  // their bars, from the start of the spaces
         auto finish = [&] {
@@ -991,7 +1009,7 @@ TextLayout TextMetrics::layoutMText(const Database& db, const MText& m) {
                 word.push_back(std::move(piece));
             }
             if (wrap && !line.pieces.empty() &&
-                pen + pendingSpace + wordWidth > m.width * 1.000001) {
+                pen + pendingSpace + wordWidth > wrapWidth * 1.000001) {
                 finish();
             } else {
                 for (Piece& space : spaces) {
@@ -1014,47 +1032,89 @@ TextLayout TextMetrics::layoutMText(const Database& db, const MText& m) {
         finish();
     }
 
-    // Baselines, the frame and the attachment.
+    // Baselines, columns, the frame and the attachment. A column takes lines until a column
+    // break or until the next baseline would fall below the column's height; its first line
+    // always stays, and the last column the text may use takes all that is left.
     double factor = m.lineSpacingFactor > 0 && std::isfinite(m.lineSpacingFactor)
                         ? std::clamp(m.lineSpacingFactor, 0.25, 4.0)
                         : 1;
-    std::vector<double> baselines;
-    double y = 0, frameWidth = 0;
+    struct Flow {
+        std::size_t first = 0, end = 0;
+        double height = 0;  // from the top to the last baseline
+        double limit = 0;
+    };
+    std::vector<Flow> flows(1);
+    flows[0].limit = columns.active() ? columns.heightOf(0) : 0;
+    std::vector<double> baselines(lines.size());
+    double lineWidth = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (i == 0)
-            y = -lines[0].height;
-        else
-            y -= kLineSpacing * factor *
-                 (m.lineSpacingStyle == 2 ? h : std::max(h, lines[i].height));
-        baselines.push_back(y);
-        frameWidth = std::max(frameWidth, lines[i].width);
-    }
-    if (wrap) frameWidth = m.width;
-    double frameHeight = -y;
-    int attach = std::clamp(m.attachment, 1, 9) - 1;
-    int col = attach % 3, row = attach / 3;
-    double sx = -frameWidth * col / 2.0, sy = frameHeight * row / 2.0;
-    TextBox ink, advances;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        Line& line = lines[i];
-        double align = line.align >= 0 ? line.align : col / 2.0;
-        double lx = sx + align * (frameWidth - line.width), ly = baselines[i] + sy;
-        if (line.width > 0) {
-            advances.add(lx, ly);
-            advances.add(lx + line.width, ly);
-        }
-        for (Piece& piece : line.pieces) {
-            addBox(ink, piece.run.ink, lx + piece.x, ly);
-            for (PlacedGlyph& g : piece.run.glyphs) {
-                g.place = translated(lx + piece.x, ly, g.place);
-                layout.glyphs.push_back(std::move(g));
+        Flow* flow = &flows.back();
+        double y = i == flow->first
+                       ? -lines[i].height
+                       : baselines[i - 1] -
+                             kLineSpacing * factor *
+                                 (m.lineSpacingStyle == 2 ? h : std::max(h, lines[i].height));
+        if (columns.active() && i > flow->first && !columns.lastColumn(flows.size() - 1)) {
+            bool full =
+                flow->limit > 0 && std::isfinite(flow->limit) && -y > flow->limit * 1.000001;
+            if (lines[i].newColumn || full) {
+                flow->end = i;
+                Flow next;
+                next.first = i;
+                next.limit = columns.heightOf(flows.size());
+                flows.push_back(next);
+                flow = &flows.back();
+                y = -lines[i].height;
             }
         }
+        baselines[i] = y;
+        flow->height = -y;
+        lineWidth = std::max(lineWidth, lines[i].width);
     }
-    layout.box = ink.empty ? advances : ink;
-    if (!layout.box.empty) {
-        layout.box.add(layout.box.minX, sy);
-        layout.box.add(layout.box.minX, sy - frameHeight);
+    flows.back().end = lines.size();
+    const double frameWidth = wrap ? wrapWidth : lineWidth;  // of one column
+    std::size_t placed = flows.size();
+    if (columns.type == MTextColumns::kStatic)
+        placed = std::max(placed, static_cast<std::size_t>(columns.count));
+    const double pitch = frameWidth + gutter;
+    const double totalWidth = frameWidth * placed + gutter * (placed - 1);
+    double frameHeight = 0;
+    for (const Flow& f : flows) frameHeight = std::max(frameHeight, f.height);
+    int attach = std::clamp(m.attachment, 1, 9) - 1;
+    int col = attach % 3, row = attach / 3;
+    double sx = -totalWidth * col / 2.0, sy = frameHeight * row / 2.0;
+    for (std::size_t k = 0; k < flows.size(); ++k) {
+        const Flow& f = flows[k];
+        double left = sx + pitch * static_cast<double>(columns.flowReversed ? placed - 1 - k : k);
+        TextBox ink, advances;
+        for (std::size_t i = f.first; i < f.end; ++i) {
+            Line& line = lines[i];
+            double align = line.align >= 0 ? line.align : col / 2.0;
+            double lx = left + align * (frameWidth - line.width), ly = baselines[i] + sy;
+            if (line.width > 0) {
+                advances.add(lx, ly);
+                advances.add(lx + line.width, ly);
+            }
+            for (Piece& piece : line.pieces) {
+                addBox(ink, piece.run.ink, lx + piece.x, ly);
+                for (PlacedGlyph& g : piece.run.glyphs) {
+                    g.place = translated(lx + piece.x, ly, g.place);
+                    layout.glyphs.push_back(std::move(g));
+                }
+            }
+        }
+        TextColumn column;
+        column.left = left;
+        column.top = sy;
+        column.width = frameWidth;
+        column.height = f.limit > 0 && std::isfinite(f.limit) ? f.limit : 0;
+        column.box = ink.empty ? advances : ink;
+        if (!column.box.empty) {
+            column.box.add(column.box.minX, sy);
+            column.box.add(column.box.minX, sy - f.height);
+            addBox(layout.box, column.box);
+        }
+        layout.columns.push_back(column);
     }
 
     // The plane: the normal's, its x axis the direction or the rotation.

@@ -53,6 +53,15 @@ struct TextBox {
     void add(double x, double y);
 };
 
+// One column of a laid-out multi-line text, in the baseline frame: its top left corner, its
+// width, its height as set (0: none; the last column the text may use takes all that is left
+// whatever its height), and `box`, the part of the text's box its lines cover (empty when it
+// has no line to show). A text without columns has one.
+struct TextColumn {
+    double left = 0, top = 0, width = 0, height = 0;
+    TextBox box;
+};
+
 // A laid-out text. The baseline frame has x along the (first) baseline and y up, in drawing
 // units, its origin at the insertion point; `toPlane` maps it to the text's plane, and the
 // plane lies in the world at `origin` with unit axes `xAxis`, `yAxis`.
@@ -61,6 +70,7 @@ struct TextLayout {
     // The ink of the glyphs, stretched in y to cover each line from its baseline to its
     // capital height; a line without ink gives its advance instead. Empty: nothing to show.
     TextBox box;
+    std::vector<TextColumn> columns;  // of a multi-line text, in the order the text flows
     TextAffine toPlane;
     Vec3 origin, xAxis{1, 0, 0}, yAxis{0, 1, 0};
 
@@ -82,7 +92,9 @@ class TextMetrics {
     // tag), with its %% codes replaced; %%u, %%o and %%k draw under-, over- and
     // strike-through lines.
     TextLayout layoutText(const Database& db, const Text& text, const std::string& shown);
-    // A multi-line text: paragraphs, format codes, line spacing, its width and attachment.
+    // A multi-line text: paragraphs, format codes, line spacing, its width and attachment, and
+    // its columns (read from its kept tags): the lines flow into the next column at a column
+    // break \N or when a column is full at its height; the box covers all columns.
     TextLayout layoutMText(const Database& db, const MText& text);
 
     // The file of the font a style's texts are drawn in; empty when no font could be loaded

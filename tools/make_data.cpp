@@ -34,18 +34,18 @@
 #include "host/dxf_writer.h"
 #include "host/text_metrics.h"
 #include "tools/data_parts.h"
+#include "tools/drawing_kit.h"
 
 namespace {
 
 using namespace wendu;
 using wendu::host::Database;
+using namespace wendu::data;
 
 // A new drawing and the box of what has been drawn in it.
 class Sheet {
   public:
-    explicit Sheet(int insertUnits) : db_(Database::makeNew()) {
-        db_.setHeaderVar("$INSUNITS", {{70, std::to_string(insertUnits)}});
-    }
+    explicit Sheet(int insertUnits) : db_(newDrawing(insertUnits)) {}
 
     void line(double x1, double y1, double x2, double y2) {
         auto l = std::make_unique<Line>();
@@ -77,15 +77,7 @@ class Sheet {
     }
 
     // A solid fill of a closed outline given by its vertices (bulge per vertex).
-    void fill(const std::vector<LwVertex>& outline, Vec3 seed) {
-        auto h = std::make_unique<Hatch>();
-        HatchPath path;
-        path.flags = 1 | 2;  // external, polyline
-        path.vertices = outline;
-        h->paths.push_back(path);
-        h->seeds.push_back(seed);
-        add(std::move(h));
-    }
+    void fill(const std::vector<LwVertex>& outline, Vec3 seed) { add(solidFill({outline}, seed)); }
     void filledDisc(double cx, double cy, double r) {
         circle(cx, cy, r);
         fill({{cx - r, cy, 0, 0, 1}, {cx + r, cy, 0, 0, 1}}, {cx, cy, 0});
@@ -105,12 +97,7 @@ class Sheet {
 
     void attribute(const std::string& tag, const std::string& prompt, double x, double y,
                    double height) {
-        auto a = std::make_unique<AttDef>();
-        a->tag = tag;
-        a->prompt = prompt;
-        a->position = {x, y, 0};
-        a->height = height;
-        add(std::move(a));
+        add(attributeDefinition(tag, prompt, "", x, y, height));
     }
 
     // The colour of what is drawn next: a palette index (what the grey variant of a sign is
@@ -128,15 +115,7 @@ class Sheet {
 
     // A solid fill of the area inside the first outline and outside the others.
     void fillArea(const std::vector<std::vector<LwVertex>>& outlines, Vec3 seed) {
-        auto h = std::make_unique<Hatch>();
-        for (std::size_t i = 0; i < outlines.size(); ++i) {
-            HatchPath path;
-            path.flags = i == 0 ? 1 | 2 : 2;  // external or inner, polyline
-            path.vertices = outlines[i];
-            h->paths.push_back(path);
-        }
-        h->seeds.push_back(seed);
-        add(std::move(h));
+        add(solidFill(outlines, seed));
     }
 
     // A one-line text in the road text style, centred on (x, y).
@@ -152,13 +131,8 @@ class Sheet {
     // the renderer lays the text out.
     void centredAttribute(const std::string& tag, const std::string& prompt,
                           const std::string& value, double x, double y, double height) {
-        auto a = std::make_unique<AttDef>();
-        a->tag = tag;
-        a->prompt = prompt;
-        a->text = value;
-        a->height = height;
+        auto a = attributeDefinition(tag, prompt, value, x, y - height / 2, height);
         a->style = "Drogowy";
-        a->position = {x, y - height / 2, 0};
         static host::TextMetrics metrics;
         const host::TextLayout layout = metrics.layoutText(db_, *a, value);
         const double middle = layout.empty() ? 0.4 * height * static_cast<double>(value.size())
@@ -177,17 +151,7 @@ class Sheet {
     }
 
     bool save(const std::filesystem::path& file) {
-        using host::formatDouble;
-        double pad = (maxX_ - minX_ + maxY_ - minY_) * 0.05;
-        db_.setHeaderVar(
-            "$EXTMIN",
-            {{10, formatDouble(minX_ - pad)}, {20, formatDouble(minY_ - pad)}, {30, "0.0"}});
-        db_.setHeaderVar(
-            "$EXTMAX",
-            {{10, formatDouble(maxX_ + pad)}, {20, formatDouble(maxY_ + pad)}, {30, "0.0"}});
-        auto result = host::writeDxfFile(db_, file.string());
-        if (!result.ok) std::fprintf(stderr, "%s: %s\n", file.c_str(), result.error.c_str());
-        return result.ok;
+        return saveDrawing(db_, box_, (box_.maxX - box_.minX + box_.maxY - box_.minY) * 0.05, file);
     }
 
   private:
@@ -207,16 +171,12 @@ class Sheet {
         db_.appendToModelSpace(std::move(e));
     }
 
-    void grow(double x, double y) {
-        minX_ = std::min(minX_, x), maxX_ = std::max(maxX_, x);
-        minY_ = std::min(minY_, y), maxY_ = std::max(maxY_, y);
-    }
+    void grow(double x, double y) { box_.grow(x, y); }
 
     Database db_;
     int color_ = 256;
     std::int32_t trueColor_ = -1;
-    double minX_ = std::numeric_limits<double>::max(), minY_ = minX_;
-    double maxX_ = std::numeric_limits<double>::lowest(), maxY_ = maxX_;
+    DrawingBox box_;
 };
 
 constexpr int kMillimetres = 4, kMetres = 6;
@@ -332,25 +292,6 @@ constexpr Colour kRed{1, 0xD2001E}, kYellow{2, 0xFFCC00}, kWhite{255, 0xF6F6F6},
     kBlack{250, 0x1A1A1A}, kBlue{154, 0x0055A5}, kGreen{116, 0x00823C}, kAmber{40, 0xFFA000},
     kSignalGreen{96, 0x00A050};
 
-constexpr double kPi = 3.14159265358979323846;
-
-struct P {
-    double x, y;
-};
-
-std::vector<LwVertex> path(const std::vector<P>& points) {
-    std::vector<LwVertex> out;
-    for (const auto& p : points) out.push_back({p.x, p.y});
-    return out;
-}
-
-// A circle as four quarter arcs, starting at the bottom.
-std::vector<LwVertex> circlePath(double cx, double cy, double r) {
-    const double b = std::tan(kPi / 8);
-    return {
-        {cx, cy - r, 0, 0, b}, {cx + r, cy, 0, 0, b}, {cx, cy + r, 0, 0, b}, {cx - r, cy, 0, 0, b}};
-}
-
 // The convex polygon with its sides moved inwards by d (corners counter-clockwise).
 std::vector<P> inset(const std::vector<P>& corners, double d) {
     const std::size_t n = corners.size();
@@ -426,7 +367,7 @@ class Face {
     }
 
     void disc(Colour c, double x, double y, double r) { area(c, circlePath(x, y, r)); }
-    void polygon(Colour c, const std::vector<P>& points) { area(c, path(points)); }
+    void polygon(Colour c, const std::vector<P>& points) { area(c, polylinePath(points)); }
 
     // A stroke of width w through the points, with round joints and ends.
     void stroke(Colour c, const std::vector<P>& points, double w) {

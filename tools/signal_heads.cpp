@@ -57,6 +57,7 @@
 #include "host/dxf_tag.h"
 #include "host/dxf_writer.h"
 #include "tools/data_parts.h"
+#include "tools/drawing_kit.h"
 
 namespace wendu::data {
 
@@ -65,7 +66,6 @@ namespace {
 using host::Database;
 
 constexpr int kMillimetres = 4;
-constexpr double kPi = 3.14159265358979323846;
 
 struct Colour {
     int index;         // palette colour nearest to it
@@ -74,32 +74,20 @@ struct Colour {
 constexpr Colour kRed{1, 0xD2001E}, kAmber{40, 0xFFA000}, kGreen{96, 0x00A050},
     kWhite{255, 0xF6F6F6}, kBlack{250, 0x1A1A1A}, kHousing{8, 0x464646}, kMask{18, 0x0A0A0A};
 
-struct P {
-    double x, y;
-};
-
 // A drawing of one head: filled areas (solid hatches) and thin edges, and the box of both.
 class Sheet {
   public:
-    Sheet() : db_(Database::makeNew()) {
-        db_.setHeaderVar("$INSUNITS", {{70, std::to_string(kMillimetres)}});
-    }
+    Sheet() : db_(newDrawing(kMillimetres)) {}
 
     // A filled area in colour c: inside the first outline, outside the others.
     void area(Colour c, const std::vector<std::vector<LwVertex>>& outlines) {
-        auto h = std::make_unique<Hatch>();
-        for (std::size_t i = 0; i < outlines.size(); ++i) {
-            HatchPath path;
-            path.flags = i == 0 ? 1 | 2 : 2;  // external or inner, polyline
-            path.vertices = outlines[i];
+        const auto& first = outlines.front().front();
+        auto h = solidFill(outlines, {first.x, first.y, 0});
+        for (HatchPath& path : h->paths)
             for (const auto& v : path.vertices) {
                 path.hasBulge = path.hasBulge || v.bulge != 0;
                 grow(v.x, v.y);
             }
-            h->paths.push_back(path);
-        }
-        const auto& first = outlines.front().front();
-        h->seeds.push_back({first.x, first.y, 0});
         add(std::move(h), c);
     }
 
@@ -113,17 +101,7 @@ class Sheet {
     }
 
     bool save(const std::filesystem::path& file) {
-        using host::formatDouble;
-        const double pad = (maxX_ - minX_ + maxY_ - minY_) * 0.05;
-        db_.setHeaderVar(
-            "$EXTMIN",
-            {{10, formatDouble(minX_ - pad)}, {20, formatDouble(minY_ - pad)}, {30, "0.0"}});
-        db_.setHeaderVar(
-            "$EXTMAX",
-            {{10, formatDouble(maxX_ + pad)}, {20, formatDouble(maxY_ + pad)}, {30, "0.0"}});
-        auto result = host::writeDxfFile(db_, file.string());
-        if (!result.ok) std::fprintf(stderr, "%s: %s\n", file.c_str(), result.error.c_str());
-        return result.ok;
+        return saveDrawing(db_, box_, (box_.maxX - box_.minX + box_.maxY - box_.minY) * 0.05, file);
     }
 
   private:
@@ -132,36 +110,21 @@ class Sheet {
         e->trueColor = c.rgb;
         db_.appendToModelSpace(std::move(e));
     }
-    void grow(double x, double y) {
-        minX_ = std::min(minX_, x), maxX_ = std::max(maxX_, x);
-        minY_ = std::min(minY_, y), maxY_ = std::max(maxY_, y);
-    }
+    void grow(double x, double y) { box_.grow(x, y); }
 
     Database db_;
-    double minX_ = std::numeric_limits<double>::max(), minY_ = minX_;
-    double maxX_ = std::numeric_limits<double>::lowest(), maxY_ = maxX_;
+    DrawingBox box_;
 };
 
 // ---- outlines --------------------------------------------------------------------------------
 
-std::vector<LwVertex> polygon(const std::vector<P>& points) {
-    std::vector<LwVertex> out;
-    for (const auto& p : points) out.push_back({p.x, p.y});
-    return out;
-}
-
-// A circle as four quarter arcs, starting at the bottom.
 std::vector<LwVertex> circle(P c, double r) {
-    const double b = std::tan(kPi / 8);
-    return {{c.x, c.y - r, 0, 0, b},
-            {c.x + r, c.y, 0, 0, b},
-            {c.x, c.y + r, 0, 0, b},
-            {c.x - r, c.y, 0, 0, b}};
+    return circlePath(c.x, c.y, r);
 }
 
 // A rectangle with its corners rounded to radius r (r may be 0), counter-clockwise.
 std::vector<LwVertex> roundedBox(double x1, double y1, double x2, double y2, double r) {
-    if (r <= 0) return polygon({{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}});
+    if (r <= 0) return polylinePath({{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}});
     const double b = std::tan(kPi / 8);
     return {{x1 + r, y1}, {x2 - r, y1, 0, 0, b}, {x2, y1 + r}, {x2, y2 - r, 0, 0, b},
             {x2 - r, y2}, {x1 + r, y2, 0, 0, b}, {x1, y2 - r}, {x1, y1 + r, 0, 0, b}};
@@ -183,7 +146,7 @@ class Lens {
     void poly(Colour colour, const std::vector<P>& lensPoints) {
         std::vector<P> points;
         for (const P& p : lensPoints) points.push_back(at(p.x, p.y));
-        s_.area(colour, {polygon(points)});
+        s_.area(colour, {polylinePath(points)});
     }
     // A straight bar of width w between two lens points.
     void bar(Colour colour, P a, P b, double w) {

@@ -17,6 +17,7 @@
 #include "host/dxf_tag.h"
 #include "host/dxf_writer.h"
 #include "tools/data_parts.h"
+#include "tools/drawing_kit.h"
 
 namespace wendu::data {
 
@@ -30,9 +31,7 @@ constexpr double kTextHeight = 1.0;
 // A drawing of one symbol and the box of what it holds.
 class Symbol {
   public:
-    Symbol() : db_(Database::makeNew()) {
-        db_.setHeaderVar("$INSUNITS", {{70, std::to_string(kUnitless)}});
-    }
+    Symbol() : db_(newDrawing(kUnitless)) {}
 
     void line(double x1, double y1, double x2, double y2) {
         auto l = std::make_unique<Line>();
@@ -54,14 +53,8 @@ class Symbol {
             sx += v.x, sy += v.y;
         }
         add(std::move(outline));
-        auto hatch = std::make_unique<Hatch>();
-        HatchPath path;
-        path.flags = 1 | 2;  // external, polyline
-        path.vertices = corners;
-        hatch->paths.push_back(path);
         const double n = static_cast<double>(corners.size());
-        hatch->seeds.push_back({sx / n, sy / n, 0});
-        add(std::move(hatch));
+        add(solidFill({corners}, {sx / n, sy / n, 0}));
     }
 
     // An attribute definition with its default value, left aligned on the baseline from
@@ -69,12 +62,7 @@ class Symbol {
     // alignment, so the symbols keep to the plain alignment.
     void attribute(const std::string& tag, const std::string& prompt, const std::string& value,
                    double x, double y) {
-        auto a = std::make_unique<AttDef>();
-        a->tag = tag;
-        a->prompt = prompt;
-        a->text = value;
-        a->position = {x, y, 0};
-        a->height = kTextHeight;
+        auto a = attributeDefinition(tag, prompt, value, x, y, kTextHeight);
         // The box of the default text, roughly: 0.7 of the height per character.
         const double width = 0.7 * kTextHeight * static_cast<double>(value.size());
         grow(x, y);
@@ -83,29 +71,16 @@ class Symbol {
     }
 
     bool save(const std::filesystem::path& file) {
-        using host::formatDouble;
-        const double pad = 0.1 * std::max(maxX_ - minX_, maxY_ - minY_);
-        db_.setHeaderVar(
-            "$EXTMIN",
-            {{10, formatDouble(minX_ - pad)}, {20, formatDouble(minY_ - pad)}, {30, "0.0"}});
-        db_.setHeaderVar(
-            "$EXTMAX",
-            {{10, formatDouble(maxX_ + pad)}, {20, formatDouble(maxY_ + pad)}, {30, "0.0"}});
-        auto result = host::writeDxfFile(db_, file.string());
-        if (!result.ok) std::fprintf(stderr, "%s: %s\n", file.c_str(), result.error.c_str());
-        return result.ok;
+        return saveDrawing(db_, box_, 0.1 * std::max(box_.maxX - box_.minX, box_.maxY - box_.minY),
+                           file);
     }
 
   private:
     void add(std::unique_ptr<Entity> e) { db_.appendToModelSpace(std::move(e)); }
-    void grow(double x, double y) {
-        minX_ = std::min(minX_, x), maxX_ = std::max(maxX_, x);
-        minY_ = std::min(minY_, y), maxY_ = std::max(maxY_, y);
-    }
+    void grow(double x, double y) { box_.grow(x, y); }
 
     Database db_;
-    double minX_ = std::numeric_limits<double>::max(), minY_ = minX_;
-    double maxX_ = std::numeric_limits<double>::lowest(), maxY_ = maxX_;
+    DrawingBox box_;
 };
 
 constexpr char kLevelTag[] = "Poziom";

@@ -29,6 +29,8 @@
 #include "host/headless_host.h"
 #include "signs/dialog_memory.h"
 #include "signs/drawing_settings.h"
+#include "tests/support/ezdxf_check.h"
+#include "tests/support/headless_session.h"
 
 namespace wendu {
 namespace {
@@ -36,15 +38,6 @@ namespace {
 namespace fs = std::filesystem;
 constexpr double kPi = std::numbers::pi;
 constexpr double kEps = 1e-9;
-
-fs::path freshFolder() {
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    fs::path dir = fs::temp_directory_path() /
-                   ("wendu_coordinates_removal_" + std::to_string(::getpid()) + "_" + test->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
 
 // The headless host with a CAD host's group picking on top: while "PICKSTYLE" has its bit 1
 // set, a picked object brings along every member of its selectable groups that passes the
@@ -110,31 +103,11 @@ class GroupPickingHost : public host::HeadlessHost {
 };
 
 // The drawing as saved and read again.
-struct Saved {
-    host::Database db;
-
-    std::vector<const Entity*> model() const {
-        std::vector<const Entity*> out;
-        for (Handle h : db.getAs<BlockRecord>(db.modelSpace())->entities)
-            out.push_back(db.getAs<Entity>(h));
-        return out;
-    }
-    template <class T>
-    std::vector<const T*> all() const {
-        std::vector<const T*> out;
-        for (const Entity* e : model())
-            if (auto* t = dynamic_cast<const T*>(e)) out.push_back(t);
-        return out;
-    }
+struct Saved : test_support::SavedDrawing {
     const Insert* insertOf(const std::string& block) const {
         for (const Insert* i : all<Insert>())
             if (i->block == block) return i;
         return nullptr;
-    }
-    std::map<std::string, std::string> texts(const Insert& insert) const {
-        std::map<std::string, std::string> out;
-        for (Handle h : insert.attribs) out[db.getAs<Attrib>(h)->tag] = db.getAs<Attrib>(h)->text;
-        return out;
     }
     std::vector<std::string> attributeLayers(const Insert& insert) const {
         std::vector<std::string> out;
@@ -145,22 +118,11 @@ struct Saved {
 
 // What ezdxf sees in a saved drawing: the audit's error count and, one line each, the plain
 // text of every multi-line text and the annotation handle of every leader.
-struct ReaderView {
-    int status = -1;  // the reader's exit status: 0 read, 77 ezdxf missing, -1 not run
-    std::string output;
-};
+using ReaderView = test_support::EzdxfRun;
 
 ReaderView readWithEzdxf(const fs::path& drawing) {
-    ReaderView view;
-    if (::access("/usr/bin/python3", X_OK) != 0) return view;
-    const std::string script =
-        "import sys\n"
-        "try:\n"
-        "    import ezdxf\n"
-        "except ImportError:\n"
-        "    sys.exit(77)\n"
-        "d = ezdxf.readfile(sys.argv[1])\n"
-        "print('audit', len(d.audit().errors))\n"
+    return test_support::readWithEzdxf(
+        drawing,
         "for e in d.modelspace():\n"
         "    if e.dxftype() == 'MTEXT':\n"
         "        print('mtext', e.dxf.handle, repr(e.plain_text()))\n"
@@ -168,55 +130,21 @@ ReaderView readWithEzdxf(const fs::path& drawing) {
         "        print('leader', e.dxf.get('annotation_handle', '-'), e.dxf.has_arrowhead)\n"
         "    if e.dxftype() == 'LWPOLYLINE':\n"
         "        print('lwpolyline', e.dxf.color, e.dxf.layer, [tuple(round(v, 6) for v in p) "
-        "for p in e.get_points('xyseb')])\n";
-    const fs::path file = drawing.parent_path() / "read.py";
-    {
-        std::FILE* f = std::fopen(file.c_str(), "w");
-        if (!f) return view;
-        std::fputs(script.c_str(), f);
-        std::fclose(f);
-    }
-    const std::string command =
-        "/usr/bin/python3 '" + file.string() + "' '" + drawing.string() + "' 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return view;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) view.output.append(buffer, n);
-    const int status = ::pclose(pipe);
-    view.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return view;
+        "for p in e.get_points('xyseb')])\n");
 }
 
-class Annotations : public ::testing::Test {
+class Annotations : public ::testing::Test,
+                    protected test_support::HeadlessSession<GroupPickingHost> {
   protected:
-    Annotations() : dir(freshFolder()) {}
-    ~Annotations() override {
-        setHost(nullptr);
-        ForgetInstallPaths();
-        ReplaceDialogMemory(nullptr);
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
+    Annotations() : HeadlessSession("wendu_coordinates_removal_") {}
 
     // A new drawing; `prepare` builds it before the script runs. False when the script was
     // refused.
     bool run(const std::string& script, const std::function<void()>& prepare = {}) {
-        out.str("");
-        db = std::make_unique<host::Database>(host::Database::makeNew());
-        source = std::make_unique<host::ScriptSource>("test", script);
         host::HostOptions options;
         options.installDir = dir.string();
-        host = std::make_unique<GroupPickingHost>(*db, *source, out, options);
-        ForgetInstallPaths();
-        setHost(host.get());
-        for (const char* name : {"W_Wspolrzedne", "W_Likwidacja"}) {
-            const CommandRow* row = FindCommand(name);
-            EXPECT_TRUE(row && row->handler);
-            if (!row || !row->handler) return false;
-            host->addCommand(kCommandGroup, row->globalName, row->localName, kCommandFlags,
-                             HandlerOf(*row));
-        }
+        startSession(script, options);
+        if (!addCommands({"W_Wspolrzedne", "W_Likwidacja"})) return false;
         if (prepare) prepare();
         return host->runCommands();
     }
@@ -224,12 +152,7 @@ class Annotations : public ::testing::Test {
         ASSERT_TRUE(run(script, prepare)) << host->error() << out.str();
     }
 
-    Saved saved() {
-        Saved s;
-        auto read = host::readDxf(host::writeDxf(*db), s.db);
-        EXPECT_TRUE(read.ok) << read.error;
-        return s;
-    }
+    Saved saved() { return test_support::savedCopy<Saved>(*db); }
 
     // The drawing saved to a file and read by ezdxf; the test is skipped without ezdxf.
     ReaderView independentView() {
@@ -239,12 +162,6 @@ class Annotations : public ::testing::Test {
         ReaderView view = readWithEzdxf(file);
         return view;
     }
-
-    fs::path dir;
-    std::unique_ptr<host::Database> db;
-    std::unique_ptr<host::ScriptSource> source;
-    std::ostringstream out;
-    std::unique_ptr<GroupPickingHost> host;
 };
 
 // ---- coordinate label ------------------------------------------------------------------------

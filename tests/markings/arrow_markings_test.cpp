@@ -23,6 +23,8 @@
 #include "host/headless_host.h"
 #include "signs/dialog_memory.h"
 #include "signs/drawing_settings.h"
+#include "tests/support/headless_session.h"
+#include "tests/support/installation_drawings.h"
 
 namespace wendu {
 namespace {
@@ -275,58 +277,18 @@ const std::vector<ExpectedOutline> kOutlines = {
 
 // ---- the installation and the session ------------------------------------------------------
 
-fs::path freshFolder() {
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    fs::path dir = fs::temp_directory_path() /
-                   ("wendu_arrow_markings_" + std::to_string(::getpid()) + "_" + test->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
-
 // The horizontal description with the default tags, and one tag no arrow writes.
 const std::vector<std::string> kDescriptionTags = {"Additional", "Symbol",     "Length", "Area",
                                                    "State",      "Area_of_rm", "Remark"};
 
 void writeInstallation(const fs::path& dir) {
-    host::Database block = host::Database::makeNew();
-    double y = 0;
-    for (const std::string& tag : kDescriptionTags) {
-        auto attdef = std::make_unique<AttDef>();
-        attdef->tag = tag;
-        attdef->text = "-";
-        attdef->position = {0, y -= 0.3, 0};
-        attdef->height = 0.25;
-        block.appendToModelSpace(std::move(attdef));
-    }
-    fs::create_directories(dir / "Templates" / "Description");
-    auto written = host::writeDxfFile(
-        block, (dir / "Templates" / "Description" / "P_Description_Horizontal.dxf").string());
-    ASSERT_TRUE(written.ok) << written.error;
+    test_support::writeDrawingFile(
+        test_support::descriptionDrawing(kDescriptionTags),
+        dir / "Templates" / "Description" / "P_Description_Horizontal.dxf");
 }
 
 // The drawing as saved and read again.
-struct Saved {
-    host::Database db;
-
-    std::vector<const Entity*> entitiesOf(const BlockRecord& block) const {
-        std::vector<const Entity*> out;
-        for (Handle h : block.entities) out.push_back(db.getAs<Entity>(h));
-        return out;
-    }
-    std::vector<const Entity*> model() const {
-        return entitiesOf(*db.getAs<BlockRecord>(db.modelSpace()));
-    }
-    const BlockRecord* block(const std::string& name) const {
-        return db.record<BlockRecord>(host::TableId::BlockRecord, name);
-    }
-    std::vector<const Insert*> inserts(const std::string& block) const {
-        std::vector<const Insert*> out;
-        for (const Entity* e : model())
-            if (auto* insert = dynamic_cast<const Insert*>(e); insert && insert->block == block)
-                out.push_back(insert);
-        return out;
-    }
+struct Saved : test_support::SavedDrawing {
     // The arrows: every reference but the description's.
     std::vector<const Insert*> arrows() const {
         std::vector<const Insert*> out;
@@ -340,17 +302,6 @@ struct Saved {
         for (const Entity* e : model())
             if (auto* p = dynamic_cast<const LwPolyline*>(e)) return p;
         return nullptr;
-    }
-    std::map<std::string, std::string> texts(const Insert& insert) const {
-        std::map<std::string, std::string> out;
-        for (Handle h : insert.attribs) out[db.getAs<Attrib>(h)->tag] = db.getAs<Attrib>(h)->text;
-        return out;
-    }
-    std::vector<const Group*> groups() const {
-        std::vector<const Group*> out;
-        for (const auto& [handle, object] : db.objects())
-            if (auto* g = dynamic_cast<const Group*>(object.get())) out.push_back(g);
-        return out;
     }
 };
 
@@ -378,33 +329,17 @@ std::string scriptOf(const std::vector<ArrowRun>& runs) {
     return s + "press Close\n";
 }
 
-class ArrowMarkings : public ::testing::Test {
+class ArrowMarkings : public ::testing::Test, protected test_support::HeadlessSession<> {
   protected:
-    ArrowMarkings() : dir(freshFolder()) { writeInstallation(dir); }
-    ~ArrowMarkings() override {
-        setHost(nullptr);
-        ForgetInstallPaths();
-        ReplaceDialogMemory(nullptr);
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
+    ArrowMarkings() : HeadlessSession("wendu_arrow_markings_") { writeInstallation(dir); }
 
     // A new drawing; `prepare` may change it before the script runs. False when the script
     // was refused (an answer the dialog does not take).
     bool run(const std::string& script, const std::function<void()>& prepare = {}) {
-        out.str("");
-        db = std::make_unique<host::Database>(host::Database::makeNew());
-        source = std::make_unique<host::ScriptSource>("test", script);
         host::HostOptions options;
         options.installDir = dir.string();
-        host = std::make_unique<host::HeadlessHost>(*db, *source, out, options);
-        ForgetInstallPaths();
-        setHost(host.get());
-        const CommandRow* row = FindCommand("W_Strzalki");
-        EXPECT_TRUE(row && row->handler);
-        if (!row || !row->handler) return false;
-        host->addCommand(kCommandGroup, row->globalName, row->localName, kCommandFlags,
-                         HandlerOf(*row));
+        startSession(script, options);
+        if (!addCommands({"W_Strzalki"})) return false;
         if (prepare) prepare();
         return host->runCommands();
     }
@@ -413,18 +348,7 @@ class ArrowMarkings : public ::testing::Test {
         ASSERT_TRUE(run(scriptOf(runs), prepare)) << host->error() << out.str();
     }
 
-    Saved saved() {
-        Saved s;
-        auto read = host::readDxf(host::writeDxf(*db), s.db);
-        EXPECT_TRUE(read.ok) << read.error;
-        return s;
-    }
-
-    fs::path dir;
-    std::unique_ptr<host::Database> db;
-    std::unique_ptr<host::ScriptSource> source;
-    std::ostringstream out;
-    std::unique_ptr<host::HeadlessHost> host;
+    Saved saved() { return test_support::savedCopy<Saved>(*db); }
 };
 
 Point2 parsePoint(const std::string& text) {

@@ -25,6 +25,8 @@
 #include "markings/line_catalogue.h"
 #include "signs/dialog_memory.h"
 #include "signs/drawing_settings.h"
+#include "tests/support/headless_session.h"
+#include "tests/support/installation_drawings.h"
 
 namespace wendu {
 namespace {
@@ -185,15 +187,6 @@ void drawRoad(RoadKind kind) {
 
 // ---- the installation and the session ------------------------------------------------------
 
-fs::path freshFolder() {
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    fs::path dir = fs::temp_directory_path() /
-                   ("wendu_line_markings_" + std::to_string(::getpid()) + "_" + test->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
-
 // A small line-type file with the line types the tests use; "P-7A" is left out on purpose.
 constexpr char kLinetypes[] =
     "*P-1A,Single dashed - long\nA,1,-3\n"
@@ -210,32 +203,13 @@ const std::vector<std::string> kDescriptionTags = {"Additional", "Symbol",     "
 
 void writeInstallation(const fs::path& dir) {
     std::ofstream(dir / "Wendu.lin") << kLinetypes;
-    host::Database block = host::Database::makeNew();
-    double y = 0;
-    for (const std::string& tag : kDescriptionTags) {
-        auto attdef = std::make_unique<AttDef>();
-        attdef->tag = tag;
-        attdef->text = "-";
-        attdef->position = {0, y -= 0.3, 0};
-        attdef->height = 0.25;
-        block.appendToModelSpace(std::move(attdef));
-    }
-    fs::create_directories(dir / "Templates" / "Description");
-    auto written = host::writeDxfFile(
-        block, (dir / "Templates" / "Description" / "P_Description_Horizontal.dxf").string());
-    ASSERT_TRUE(written.ok) << written.error;
+    test_support::writeDrawingFile(
+        test_support::descriptionDrawing(kDescriptionTags),
+        dir / "Templates" / "Description" / "P_Description_Horizontal.dxf");
 }
 
 // The drawing as saved and read again.
-struct Saved {
-    host::Database db;
-
-    std::vector<const Entity*> model() const {
-        std::vector<const Entity*> out;
-        for (Handle h : db.getAs<BlockRecord>(db.modelSpace())->entities)
-            out.push_back(db.getAs<Entity>(h));
-        return out;
-    }
+struct Saved : test_support::SavedDrawing {
     // The marking lines: polylines with line-type generation along the whole polyline.
     std::vector<const LwPolyline*> markings() const {
         std::vector<const LwPolyline*> out;
@@ -255,17 +229,6 @@ struct Saved {
         for (const Entity* e : model())
             if (auto* insert = dynamic_cast<const Insert*>(e)) return insert;
         return nullptr;
-    }
-    std::map<std::string, std::string> texts(const Insert& insert) const {
-        std::map<std::string, std::string> out;
-        for (Handle h : insert.attribs) out[db.getAs<Attrib>(h)->tag] = db.getAs<Attrib>(h)->text;
-        return out;
-    }
-    std::vector<const Group*> groups() const {
-        std::vector<const Group*> out;
-        for (const auto& [handle, object] : db.objects())
-            if (auto* g = dynamic_cast<const Group*>(object.get())) out.push_back(g);
-        return out;
     }
 };
 
@@ -288,32 +251,17 @@ std::string scriptOf(const Marking& run) {
     return s + "press Close\n";
 }
 
-class LineMarkings : public ::testing::Test {
+class LineMarkings : public ::testing::Test, protected test_support::HeadlessSession<> {
   protected:
-    LineMarkings() : dir(freshFolder()) { writeInstallation(dir); }
-    ~LineMarkings() override {
-        setHost(nullptr);
-        ForgetInstallPaths();
-        ReplaceDialogMemory(nullptr);
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
+    LineMarkings() : HeadlessSession("wendu_line_markings_") { writeInstallation(dir); }
 
     // A new drawing with the road; `prepare` may change it further before the script runs.
     void start(const std::string& script, RoadKind road = RoadKind::Line,
                const std::function<void()>& prepare = {}) {
-        out.str("");
-        db = std::make_unique<host::Database>(host::Database::makeNew());
-        source = std::make_unique<host::ScriptSource>("test", script);
         host::HostOptions options;
         options.installDir = dir.string();
-        host = std::make_unique<host::HeadlessHost>(*db, *source, out, options);
-        ForgetInstallPaths();
-        setHost(host.get());
-        const CommandRow* row = FindCommand("W_Linie");
-        ASSERT_TRUE(row && row->handler);
-        host->addCommand(kCommandGroup, row->globalName, row->localName, kCommandFlags,
-                         HandlerOf(*row));
+        startSession(script, options);
+        ASSERT_TRUE(addCommands({"W_Linie"}));
         drawRoad(road);
         if (prepare) prepare();
     }
@@ -324,18 +272,7 @@ class LineMarkings : public ::testing::Test {
         ASSERT_TRUE(host->runCommands()) << host->error() << out.str();
     }
 
-    Saved saved() {
-        Saved s;
-        auto read = host::readDxf(host::writeDxf(*db), s.db);
-        EXPECT_TRUE(read.ok) << read.error;
-        return s;
-    }
-
-    fs::path dir;
-    std::unique_ptr<host::Database> db;
-    std::unique_ptr<host::ScriptSource> source;
-    std::ostringstream out;
-    std::unique_ptr<host::HeadlessHost> host;
+    Saved saved() { return test_support::savedCopy<Saved>(*db); }
 };
 
 // ---- the piece between the picks --------------------------------------------------------------

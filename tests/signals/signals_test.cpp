@@ -28,6 +28,8 @@
 #include "signals/signal_catalogue.h"
 #include "signs/dialog_memory.h"
 #include "signs/drawing_settings.h"
+#include "tests/support/ezdxf_check.h"
+#include "tests/support/headless_session.h"
 
 namespace wendu {
 namespace {
@@ -36,15 +38,6 @@ namespace fs = std::filesystem;
 constexpr double kPi = std::numbers::pi;
 constexpr double kEps = 1e-9;
 constexpr char kLight[] = "P_Description_Light";
-
-fs::path freshFolder() {
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    fs::path dir = fs::temp_directory_path() /
-                   ("wendu_signals_" + std::to_string(::getpid()) + "_" + test->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
 
 // A test head: a frame 400 mm wide and 800 mm high standing on the middle of its bottom edge
 // (2 x 4 in the drawing at the default scale 5 x 0.001).
@@ -95,39 +88,8 @@ void writeInstallation(const fs::path& dir) {
 }
 
 // The drawing as saved and read again.
-struct Saved {
-    host::Database db;
-
-    std::vector<const Entity*> model() const {
-        std::vector<const Entity*> out;
-        for (Handle h : db.getAs<BlockRecord>(db.modelSpace())->entities)
-            out.push_back(db.getAs<Entity>(h));
-        return out;
-    }
-    std::vector<const Insert*> inserts(const std::string& block) const {
-        std::vector<const Insert*> out;
-        for (const Entity* e : model())
-            if (auto* insert = dynamic_cast<const Insert*>(e); insert && insert->block == block)
-                out.push_back(insert);
-        return out;
-    }
-    std::vector<const Leader*> leaders() const {
-        std::vector<const Leader*> out;
-        for (const Entity* e : model())
-            if (auto* l = dynamic_cast<const Leader*>(e)) out.push_back(l);
-        return out;
-    }
-    std::map<std::string, std::string> texts(const Insert& insert) const {
-        std::map<std::string, std::string> out;
-        for (Handle h : insert.attribs) out[db.getAs<Attrib>(h)->tag] = db.getAs<Attrib>(h)->text;
-        return out;
-    }
-    std::vector<const Group*> groups() const {
-        std::vector<const Group*> out;
-        for (const auto& [handle, object] : db.objects())
-            if (auto* g = dynamic_cast<const Group*>(object.get())) out.push_back(g);
-        return out;
-    }
+struct Saved : test_support::SavedDrawing {
+    std::vector<const Leader*> leaders() const { return all<Leader>(); }
 };
 
 // One Insert in the dialog: the head, its position and direction point, and the leader's
@@ -156,34 +118,18 @@ Point2 parsePoint(const std::string& text) {
     return {std::stod(text.substr(0, comma)), std::stod(text.substr(comma + 1))};
 }
 
-class Signals : public ::testing::Test {
+class Signals : public ::testing::Test, protected test_support::HeadlessSession<> {
   protected:
-    Signals() : dir(freshFolder()) { writeInstallation(dir); }
-    ~Signals() override {
-        setHost(nullptr);
-        ForgetInstallPaths();
-        ReplaceDialogMemory(nullptr);
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
+    Signals() : HeadlessSession("wendu_signals_") { writeInstallation(dir); }
 
     // A new drawing; `prepare` may change it before the script runs. False when the script
     // was refused.
     bool run(const std::string& script, const std::function<void()>& prepare = {},
              const std::string& installDir = {}) {
-        out.str("");
-        db = std::make_unique<host::Database>(host::Database::makeNew());
-        source = std::make_unique<host::ScriptSource>("test", script);
         host::HostOptions options;
         options.installDir = installDir.empty() ? dir.string() : installDir;
-        host = std::make_unique<host::HeadlessHost>(*db, *source, out, options);
-        ForgetInstallPaths();
-        setHost(host.get());
-        const CommandRow* row = FindCommand("W_Swiatla");
-        EXPECT_TRUE(row && row->handler);
-        if (!row || !row->handler) return false;
-        host->addCommand(kCommandGroup, row->globalName, row->localName, kCommandFlags,
-                         HandlerOf(*row));
+        startSession(script, options);
+        if (!addCommands({"W_Swiatla"})) return false;
         if (prepare) prepare();
         return host->runCommands();
     }
@@ -192,18 +138,7 @@ class Signals : public ::testing::Test {
         ASSERT_TRUE(run(scriptOf(runs), prepare)) << host->error() << out.str();
     }
 
-    Saved saved() {
-        Saved s;
-        auto read = host::readDxf(host::writeDxf(*db), s.db);
-        EXPECT_TRUE(read.ok) << read.error;
-        return s;
-    }
-
-    fs::path dir;
-    std::unique_ptr<host::Database> db;
-    std::unique_ptr<host::ScriptSource> source;
-    std::ostringstream out;
-    std::unique_ptr<host::HeadlessHost> host;
+    Saved saved() { return test_support::savedCopy<Saved>(*db); }
 };
 
 // The point p turned by `angle` about c.
@@ -495,30 +430,15 @@ TEST_F(Signals, DrawingWithShippedHeadsReadsCleanInAnIndependentReader) {
         << host->error() << out.str();
     const fs::path file = dir / "signals.dxf";
     ASSERT_TRUE(host::writeDxfFile(*db, file.string()).ok);
-    const std::string script =
-        "import sys\n"
-        "try:\n"
-        "    import ezdxf\n"
-        "except ImportError:\n"
-        "    sys.exit(77)\n"
-        "d = ezdxf.readfile(sys.argv[1])\n"
-        "print('audit', len(d.audit().errors))\n"
+    const test_support::EzdxfRun reader = test_support::readWithEzdxf(
+        file,
         "for e in d.modelspace().query('INSERT'):\n"
         "    print(e.dxf.name, round(e.dxf.rotation % 360, 6),\n"
         "          ','.join(a.dxf.tag + '=' + a.dxf.text for a in e.attribs))\n"
-        "print('groups', len(list(d.groups)))\n";
-    const fs::path reader = dir / "read.py";
-    std::ofstream(reader) << script;
-    FILE* pipe = ::popen(
-        ("/usr/bin/python3 '" + reader.string() + "' '" + file.string() + "' 2>&1").c_str(), "r");
-    ASSERT_TRUE(pipe);
-    std::string seen;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) seen.append(buffer, n);
-    const int status = ::pclose(pipe);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "ezdxf is not installed";
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << seen;
+        "print('groups', len(list(d.groups)))\n");
+    const std::string& seen = reader.output;
+    if (reader.status == 77) GTEST_SKIP() << "ezdxf is not installed";
+    ASSERT_EQ(reader.status, 0) << seen;
     const std::string empties =
         ",State=,Sygnalization_group=,Attended_group=,Light_type=,Lens_diameter=,Light_source=";
     EXPECT_NE(seen.find("audit 0\n"), std::string::npos) << seen;

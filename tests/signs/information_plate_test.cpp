@@ -33,6 +33,9 @@
 #include "signs/drawing_settings.h"
 #include "signs/plate_dialog.h"
 #include "signs/plate_panels.h"
+#include "tests/support/ezdxf_check.h"
+#include "tests/support/headless_session.h"
+#include "tests/support/installation_drawings.h"
 
 namespace wendu {
 namespace {
@@ -303,66 +306,26 @@ TEST(PlateDialog, ListsByPlateAndWhatCloseStores) {
 
 // ---- the commands in the headless host ------------------------------------------------------
 
-fs::path freshFolder() {
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    fs::path dir = fs::temp_directory_path() /
-                   ("wendu_plates_" + std::to_string(::getpid()) + "_" + test->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
-
 const std::vector<std::string> kDescriptionTags = {"Symbol",      "State",      "Size",
                                                    "Irradiation", "Additional", "Remark"};
 
 void writeInstallation(const fs::path& dir) {
-    host::Database description = host::Database::makeNew();
-    double y = 0;
-    for (const std::string& tag : kDescriptionTags) {
-        auto attdef = std::make_unique<AttDef>();
-        attdef->tag = tag;
-        attdef->text = "-";
-        attdef->position = {0, y -= 0.3, 0};
-        attdef->height = 0.25;
-        description.appendToModelSpace(std::move(attdef));
-    }
-    fs::create_directories(dir / "Templates" / "Description");
-    auto written = host::writeDxfFile(
-        description, (dir / "Templates" / "Description" / "P_Description_Vertical.dxf").string());
-    ASSERT_TRUE(written.ok) << written.error;
-
+    test_support::writeDrawingFile(
+        test_support::descriptionDrawing(kDescriptionTags),
+        dir / "Templates" / "Description" / "P_Description_Vertical.dxf");
     host::Database post = host::Database::makeNew();
     auto line = std::make_unique<Line>();
     line->end = {0, 100, 0};
     post.appendToModelSpace(std::move(line));
-    fs::create_directories(dir / "Templates" / "Mounting");
-    written = host::writeDxfFile(post, (dir / "Templates" / "Mounting" / "Słupek.dxf").string());
-    ASSERT_TRUE(written.ok) << written.error;
+    test_support::writeDrawingFile(post, dir / "Templates" / "Mounting" / "Słupek.dxf");
 }
 
-struct Saved {
-    host::Database db;
-    std::vector<const Entity*> entitiesOf(const BlockRecord& block) const {
-        std::vector<const Entity*> out;
-        for (Handle h : block.entities) out.push_back(db.getAs<Entity>(h));
-        return out;
-    }
-    std::vector<const Entity*> model() const {
-        return entitiesOf(*db.getAs<BlockRecord>(db.modelSpace()));
-    }
+struct Saved : test_support::SavedDrawing {
     template <class T>
     std::vector<const T*> modelOf() const {
-        std::vector<const T*> out;
-        for (const Entity* e : model())
-            if (auto* t = dynamic_cast<const T*>(e)) out.push_back(t);
-        return out;
+        return all<T>();
     }
-    std::vector<const Insert*> inserts(const std::string& block) const {
-        std::vector<const Insert*> out;
-        for (const Insert* i : modelOf<Insert>())
-            if (i->block == block) out.push_back(i);
-        return out;
-    }
+    // The block of exactly this name.
     const BlockRecord* block(const std::string& name) const {
         const BlockRecord* b = db.record<BlockRecord>(host::TableId::BlockRecord, name);
         return b && b->name == name ? b : nullptr;
@@ -375,48 +338,19 @@ struct Saved {
                 if (auto* t = dynamic_cast<const T*>(e)) out.push_back(t);
         return out;
     }
-    std::map<std::string, std::string> texts(const Insert& insert) const {
-        std::map<std::string, std::string> out;
-        for (Handle h : insert.attribs) out[db.getAs<Attrib>(h)->tag] = db.getAs<Attrib>(h)->text;
-        return out;
-    }
-    std::vector<const Group*> groups() const {
-        std::vector<const Group*> out;
-        for (const auto& [handle, object] : db.objects())
-            if (auto* g = dynamic_cast<const Group*>(object.get())) out.push_back(g);
-        return out;
-    }
 };
 
-class PlateCommands : public ::testing::Test {
+class PlateCommands : public ::testing::Test, protected test_support::HeadlessSession<> {
   protected:
-    PlateCommands() : dir(freshFolder()) { writeInstallation(dir); }
-    ~PlateCommands() override {
-        setHost(nullptr);
-        ForgetInstallPaths();
-        ReplaceDialogMemory(nullptr);
-        LastMounting() = "Słupek";
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
+    PlateCommands() : HeadlessSession("wendu_plates_") { writeInstallation(dir); }
+    ~PlateCommands() override { LastMounting() = "Słupek"; }
 
     bool run(const std::string& script, const std::function<void()>& prepare = {}) {
-        out.str("");
-        db = std::make_unique<host::Database>(host::Database::makeNew());
-        source = std::make_unique<host::ScriptSource>("test", script);
         host::HostOptions options;
         options.installDir = dir.string();
-        host = std::make_unique<host::HeadlessHost>(*db, *source, out, options);
-        ForgetInstallPaths();
-        setHost(host.get());
+        startSession(script, options);
         ReplaceDialogMemory(std::make_unique<DialogMemory>());
-        for (const char* name : {"E4", "E5", "E17a", "E18a", "E21"}) {
-            const CommandRow* row = FindCommand(name);
-            EXPECT_TRUE(row && row->handler) << name;
-            if (!row || !row->handler) return false;
-            host->addCommand(kCommandGroup, row->globalName, row->localName, kCommandFlags,
-                             HandlerOf(*row));
-        }
+        if (!addCommands({"E4", "E5", "E17a", "E18a", "E21"})) return false;
         if (prepare) prepare();
         return host->runCommands();
     }
@@ -424,12 +358,7 @@ class PlateCommands : public ::testing::Test {
         ASSERT_TRUE(run(script, prepare)) << host->error() << out.str();
     }
 
-    Saved saved() {
-        Saved s;
-        auto read = host::readDxf(host::writeDxf(*db), s.db);
-        EXPECT_TRUE(read.ok) << read.error;
-        return s;
-    }
+    Saved saved() { return test_support::savedCopy<Saved>(*db); }
 
     // The width of the text's extents as the host measures it.
     double measured(const std::string& text, double height) {
@@ -445,12 +374,6 @@ class PlateCommands : public ::testing::Test {
         auto e = host->open<Entity>(h);
         return e ? host->extents(*e) : std::nullopt;
     }
-
-    fs::path dir;
-    std::unique_ptr<host::Database> db;
-    std::unique_ptr<host::ScriptSource> source;
-    std::ostringstream out;
-    std::unique_ptr<host::HeadlessHost> host;
 };
 
 // A free plate of the command with the dialog lines, inserted at `at`.
@@ -816,27 +739,11 @@ TEST_F(PlateCommands, EveryPlateReadsCleanInEzdxf) {
     const fs::path file = dir / "plates.dxf";
     auto written = host::writeDxfFile(*db, file.string());
     ASSERT_TRUE(written.ok) << written.error;
-    const std::string script =
-        "import sys\n"
-        "try:\n"
-        "    import ezdxf\n"
-        "except ImportError:\n"
-        "    sys.exit(77)\n"
-        "d = ezdxf.readfile(sys.argv[1])\n"
-        "print('audit', len(d.audit().errors))\n"
-        "print('inserts', len(d.modelspace().query('INSERT')))\n";
-    const fs::path check = dir / "check.py";
-    std::ofstream(check) << script;
-    FILE* pipe = ::popen(
-        ("/usr/bin/python3 '" + check.string() + "' '" + file.string() + "' 2>&1").c_str(), "r");
-    ASSERT_TRUE(pipe);
-    std::string output;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-    const int status = ::pclose(pipe);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "no ezdxf";
-    EXPECT_EQ(output, "audit 0\ninserts 10\n");
+    const test_support::EzdxfRun reader = test_support::readWithEzdxf(
+        file, "print('inserts', len(d.modelspace().query('INSERT')))\n");
+    ASSERT_NE(reader.status, -1);
+    if (reader.status == 77) GTEST_SKIP() << "no ezdxf";
+    EXPECT_EQ(reader.output, "audit 0\ninserts 10\n");
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ class SignsDialog : public SignsFixture {
     // Runs "Znaki" with the dialog lines; the drawing's settings put signs at scale 1.
     void run(const std::string& lines) {
         ASSERT_TRUE(runScript("Znaki\n" + lines, [] { unitScaleSettings(); }))
-            << hostPtr->error() << out.str();
+            << host->error() << out.str();
     }
     // A dialog opened on the current host, as the command opens it, but kept for looking at.
     std::unique_ptr<Znaki_dlg> open(DialogMemory& memory) {

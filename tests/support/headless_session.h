@@ -1,0 +1,142 @@
+// What the command tests share: a folder of the test's own, the headless host over a new
+// drawing fed by a script, the command table's commands registered in it, and the drawing as
+// saved and read again, with the look-ups the tests make in it.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <initializer_list>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "core/command_table.h"
+#include "core/host.h"
+#include "core/install_paths.h"
+#include "host/database.h"
+#include "host/dxf_reader.h"
+#include "host/dxf_writer.h"
+#include "host/headless_host.h"
+#include "signs/dialog_memory.h"
+
+namespace wendu::test_support {
+
+namespace fs = std::filesystem;
+
+// A new empty folder under the temporary folder, named after the process and the running test.
+inline fs::path freshTestFolder(const std::string& prefix) {
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    fs::path dir = fs::temp_directory_path() / (prefix + std::to_string(::getpid()) + "_" +
+                                                test->test_suite_name() + "_" + test->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+// The drawing as saved and read again.
+struct SavedDrawing {
+    host::Database db;
+
+    std::vector<const Entity*> entitiesOf(const BlockRecord& block) const {
+        std::vector<const Entity*> out;
+        for (Handle h : block.entities) out.push_back(db.getAs<Entity>(h));
+        return out;
+    }
+    std::vector<const Entity*> model() const {
+        return entitiesOf(*db.getAs<BlockRecord>(db.modelSpace()));
+    }
+    // The entities of model space of the type T.
+    template <class T>
+    std::vector<const T*> all() const {
+        std::vector<const T*> out;
+        for (const Entity* e : model())
+            if (auto* typed = dynamic_cast<const T*>(e)) out.push_back(typed);
+        return out;
+    }
+    // The references of the block in model space.
+    std::vector<const Insert*> inserts(const std::string& block) const {
+        std::vector<const Insert*> out;
+        for (const Insert* insert : all<Insert>())
+            if (insert->block == block) out.push_back(insert);
+        return out;
+    }
+    const BlockRecord* block(const std::string& name) const {
+        return db.record<BlockRecord>(host::TableId::BlockRecord, name);
+    }
+    // The attributes of a reference, text by tag.
+    std::map<std::string, std::string> texts(const Insert& insert) const {
+        std::map<std::string, std::string> out;
+        for (Handle h : insert.attribs) out[db.getAs<Attrib>(h)->tag] = db.getAs<Attrib>(h)->text;
+        return out;
+    }
+    std::vector<const Group*> groups() const {
+        std::vector<const Group*> out;
+        for (const auto& [handle, object] : db.objects())
+            if (auto* g = dynamic_cast<const Group*>(object.get())) out.push_back(g);
+        return out;
+    }
+    const Entity* entity(Handle h) const { return db.getAs<Entity>(h); }
+};
+
+// The drawing written to DXF text and read again into a new database.
+template <class Saved = SavedDrawing>
+Saved savedCopy(const host::Database& drawing) {
+    Saved s;
+    auto read = host::readDxf(host::writeDxf(drawing), s.db);
+    EXPECT_TRUE(read.ok) << read.error;
+    return s;
+}
+
+// A fixture's part that runs the plug-in in the headless host: the test's folder, the drawing,
+// the script, what the host printed and the host. On leaving it the plug-in has no host, no
+// remembered installation paths and no dialog memory, and the folder is gone.
+template <class HostType = host::HeadlessHost>
+class HeadlessSession {
+  protected:
+    explicit HeadlessSession(const std::string& folderPrefix)
+        : dir(freshTestFolder(folderPrefix)) {}
+    ~HeadlessSession() {
+        setHost(nullptr);
+        ForgetInstallPaths();
+        ReplaceDialogMemory(nullptr);
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+
+    // A new drawing with the script as the host's input; the plug-in talks to this host from
+    // now on.
+    void startSession(const std::string& script, const host::HostOptions& options) {
+        out.str("");
+        db = std::make_unique<host::Database>(host::Database::makeNew());
+        source = std::make_unique<host::ScriptSource>("test", script);
+        host = std::make_unique<HostType>(*db, *source, out, options);
+        ForgetInstallPaths();
+        setHost(host.get());
+    }
+
+    // Registers the command table's commands of these names in the host; false, with a
+    // failure, when one of them has no handler.
+    bool addCommands(std::initializer_list<const char*> names) {
+        for (const char* name : names) {
+            const CommandRow* row = FindCommand(name);
+            EXPECT_TRUE(row && row->handler);
+            if (!row || !row->handler) return false;
+            host->addCommand(kCommandGroup, row->globalName, row->localName, kCommandFlags,
+                             HandlerOf(*row));
+        }
+        return true;
+    }
+
+    fs::path dir;
+    std::unique_ptr<host::Database> db;
+    std::unique_ptr<host::ScriptSource> source;
+    std::ostringstream out;
+    std::unique_ptr<HostType> host;
+};
+
+}  // namespace wendu::test_support
