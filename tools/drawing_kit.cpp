@@ -32,6 +32,13 @@ host::Database newDrawing(int insertUnits) {
     return db;
 }
 
+std::unique_ptr<Line> lineEntity(double x1, double y1, double x2, double y2) {
+    auto l = std::make_unique<Line>();
+    l->start = {x1, y1, 0};
+    l->end = {x2, y2, 0};
+    return l;
+}
+
 std::unique_ptr<Hatch> solidFill(const std::vector<std::vector<LwVertex>>& outlines, Vec3 seed) {
     auto h = std::make_unique<Hatch>();
     for (std::size_t i = 0; i < outlines.size(); ++i) {

@@ -35,6 +35,9 @@ struct DrawingBox {
 // A new drawing whose $INSUNITS is the given unit code.
 host::Database newDrawing(int insertUnits);
 
+// The line from (x1, y1) to (x2, y2).
+std::unique_ptr<Line> lineEntity(double x1, double y1, double x2, double y2);
+
 // A solid hatch inside the first outline and outside the others, with one seed point.
 std::unique_ptr<Hatch> solidFill(const std::vector<std::vector<LwVertex>>& outlines, Vec3 seed);
 

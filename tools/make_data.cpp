@@ -48,12 +48,9 @@ class Sheet {
     explicit Sheet(int insertUnits) : db_(newDrawing(insertUnits)) {}
 
     void line(double x1, double y1, double x2, double y2) {
-        auto l = std::make_unique<Line>();
-        l->start = {x1, y1, 0};
-        l->end = {x2, y2, 0};
         grow(x1, y1);
         grow(x2, y2);
-        add(std::move(l));
+        add(lineEntity(x1, y1, x2, y2));
     }
 
     void rectangle(double x1, double y1, double x2, double y2) {

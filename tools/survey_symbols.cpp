@@ -34,12 +34,9 @@ class Symbol {
     Symbol() : db_(newDrawing(kUnitless)) {}
 
     void line(double x1, double y1, double x2, double y2) {
-        auto l = std::make_unique<Line>();
-        l->start = {x1, y1, 0};
-        l->end = {x2, y2, 0};
         grow(x1, y1);
         grow(x2, y2);
-        add(std::move(l));
+        add(lineEntity(x1, y1, x2, y2));
     }
 
     // A closed outline and its solid fill.

@@ -23,6 +23,7 @@
 #include "host/dxf_writer.h"
 #include "host/headless_host.h"
 #include "signs/drawing_settings.h"
+#include "tests/support/headless_session.h"
 
 namespace wendu {
 namespace {
@@ -73,17 +74,12 @@ struct Label {
     int attachment = 0;
 };
 
-class Chainage : public ::testing::Test {
+class Chainage : public ::testing::Test, protected test_support::HeadlessSession<> {
   protected:
-    ~Chainage() override {
-        setHost(nullptr);
-        ForgetInstallPaths();
-    }
-
     // The drawing: the axis (a polyline through the points), post blocks and the posts.
     void makeDrawing(const std::vector<Point2>& axisPoints, const std::vector<Post>& posts,
                      double descriptionScale = 1.0) {
-        db = std::make_unique<host::Database>(host::Database::makeNew());
+        newDrawing();
         auto axisLine = std::make_unique<LwPolyline>();
         for (const Point2& p : axisPoints) axisLine->vertices.push_back({p.x, p.y});
         axis = db->appendToModelSpace(std::move(axisLine));
@@ -105,23 +101,15 @@ class Chainage : public ::testing::Test {
 
     // Runs the command; the axis is picked at `axisPick`, the posts selected with "all".
     void run(const std::string& answers, const std::string& axisPick = "150,0") {
-        out.str("");
-        source = std::make_unique<host::ScriptSource>(
-            "test", "W_Kilometraz\n" + axisPick + "\nall\n\n" + answers);
         host::HostOptions options;
         options.installDir = kData;
-        host = std::make_unique<host::HeadlessHost>(*db, *source, out, options);
-        ForgetInstallPaths();
-        setHost(host.get());
+        attachHost("W_Kilometraz\n" + axisPick + "\nall\n\n" + answers, options);
         if (scale != 1.0) {
             DrawingSettings settings = DefaultDrawingSettings();
             settings.descriptionScale = scale;
             ASSERT_TRUE(WriteDrawingSettings(settings));
         }
-        const CommandRow* row = FindCommand("W_Kilometraz");
-        ASSERT_TRUE(row && row->handler);
-        host->addCommand(kCommandGroup, row->globalName, row->localName, kCommandFlags,
-                         HandlerOf(*row));
+        ASSERT_TRUE(addCommands({"W_Kilometraz"}));
         ASSERT_TRUE(host->runCommands()) << host->error() << out.str();
         // What was drawn, as saved and read again.
         saved = std::make_unique<host::Database>();
@@ -144,12 +132,9 @@ class Chainage : public ::testing::Test {
     // The axis's data of "Wendu" as saved.
     std::vector<XDataApp> axisData() const { return saved->getAs<Entity>(axis)->xdata; }
 
-    std::unique_ptr<host::Database> db, saved;
+    std::unique_ptr<host::Database> saved;
     Handle axis = 0;
     double scale = 1.0;
-    std::unique_ptr<host::ScriptSource> source;
-    std::ostringstream out;
-    std::unique_ptr<host::HeadlessHost> host;
 };
 
 // An axis of length 500: 300 along X, then 200 up.
@@ -298,16 +283,10 @@ TEST_F(Chainage, APickThatIsNoCurveEndsTheCommand) {
     makeDrawing(kAxis, {{"Słupek", 100, 10}});
     // The post is picked instead of the axis; the next lines are left to the command prompt,
     // where "all" and the rest are no commands, so only the pick is answered.
-    out.str("");
-    source = std::make_unique<host::ScriptSource>("test", "W_Kilometraz\n100,10\n");
     host::HostOptions options;
     options.installDir = kData;
-    host = std::make_unique<host::HeadlessHost>(*db, *source, out, options);
-    ForgetInstallPaths();
-    setHost(host.get());
-    const CommandRow* row = FindCommand("W_Kilometraz");
-    host->addCommand(kCommandGroup, row->globalName, row->localName, kCommandFlags,
-                     HandlerOf(*row));
+    attachHost("W_Kilometraz\n100,10\n", options);
+    addCommands({"W_Kilometraz"});
     ASSERT_TRUE(host->runCommands()) << host->error() << out.str();
     EXPECT_EQ(out.str().find("Select objects"), std::string::npos) << out.str();
     EXPECT_TRUE(db->getAs<Entity>(axis)->xdata.empty());

@@ -31,6 +31,7 @@
 #include "signs/drawing_settings.h"
 #include "tests/support/ezdxf_check.h"
 #include "tests/support/headless_session.h"
+#include "tests/support/selection_sets.h"
 
 namespace wendu {
 namespace {
@@ -76,30 +77,22 @@ class GroupPickingHost : public host::HeadlessHost {
                         chosen.push_back(member);
             }
         }
-        set = next_++;
-        sets_[set] = chosen;
+        set = sets_.add(chosen);
         return kNormal;
     }
     int selectionLength(SelectionSet set, std::int64_t& length) override {
-        auto it = sets_.find(set);
-        if (it == sets_.end()) return kError;
-        length = static_cast<std::int64_t>(it->second.size());
-        return kNormal;
+        return sets_.length(set, length);
     }
     ObjectId selectionItem(SelectionSet set, std::int64_t index) override {
-        auto it = sets_.find(set);
-        if (it == sets_.end() || index < 0 || index >= static_cast<std::int64_t>(it->second.size()))
-            return 0;
-        return it->second[static_cast<std::size_t>(index)];
+        return sets_.item(set, index);
     }
-    void freeSelection(SelectionSet set) override { sets_.erase(set); }
+    void freeSelection(SelectionSet set) override { sets_.free(set); }
 
     std::vector<int> pickStylesWhileSelecting;
 
   private:
     host::Database& db_;
-    std::map<SelectionSet, std::vector<ObjectId>> sets_;
-    SelectionSet next_ = 1000;
+    test_support::SelectionSets sets_{1000};
 };
 
 // The drawing as saved and read again.

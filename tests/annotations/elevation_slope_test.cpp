@@ -21,6 +21,7 @@
 #include "host/dxf_reader.h"
 #include "host/dxf_writer.h"
 #include "host/headless_host.h"
+#include "tests/support/headless_session.h"
 
 namespace wendu {
 namespace {
@@ -92,35 +93,21 @@ struct Marker {
     std::map<std::string, std::string> attributes;
 };
 
-class SurveyCommands : public ::testing::Test {
+class SurveyCommands : public ::testing::Test, protected test_support::HeadlessSession<> {
   protected:
     SurveyCommands() {
         RememberedElevation() = ElevationMemory{};
         RememberedSlope() = SlopeMemory{};
-        db = std::make_unique<host::Database>(host::Database::makeNew());
-    }
-    ~SurveyCommands() override {
-        setHost(nullptr);
-        ForgetInstallPaths();
+        newDrawing();
     }
 
     // Runs the script on the current drawing (kept from run to run). False when a line of it
     // did not answer its question.
     bool run(const std::string& script) {
-        out.str("");
-        source = std::make_unique<host::ScriptSource>("test", script);
         host::HostOptions options;
         options.installDir = kData;
-        host = std::make_unique<host::HeadlessHost>(*db, *source, out, options);
-        ForgetInstallPaths();
-        setHost(host.get());
-        for (const char* name : {"Koty", "Spadek"}) {
-            const CommandRow* row = FindCommand(name);
-            EXPECT_TRUE(row && row->handler);
-            if (!row || !row->handler) return false;
-            host->addCommand(kCommandGroup, row->globalName, row->localName, kCommandFlags,
-                             HandlerOf(*row));
-        }
+        attachHost(script, options);
+        if (!addCommands({"Koty", "Spadek"})) return false;
         const bool ok = host->runCommands();
         saved = std::make_unique<host::Database>();
         auto read = host::readDxf(host::writeDxf(*db), *saved);
@@ -155,10 +142,7 @@ class SurveyCommands : public ::testing::Test {
         return out;
     }
 
-    std::unique_ptr<host::Database> db, saved;
-    std::unique_ptr<host::ScriptSource> source;
-    std::ostringstream out;
-    std::unique_ptr<host::HeadlessHost> host;
+    std::unique_ptr<host::Database> saved;
 };
 
 void expectPoint(const Vec3& actual, double x, double y) {

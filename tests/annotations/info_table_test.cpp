@@ -22,6 +22,8 @@
 #include "host/headless_host.h"
 #include "signs/information_plate.h"
 #include "signs/plate_panels.h"
+#include "tests/support/headless_session.h"
+#include "tests/support/road_text_probe.h"
 
 namespace wendu {
 namespace {
@@ -58,36 +60,18 @@ TEST(InfoTableLayout, BoxFollowsTheText) {
 
 namespace fs = std::filesystem;
 
-class InfoTable : public ::testing::Test {
+class InfoTable : public ::testing::Test, protected test_support::HeadlessSession<> {
   protected:
-    ~InfoTable() override {
-        setHost(nullptr);
-        ForgetInstallPaths();
-    }
-
     bool run(const std::string& script) {
-        out.str("");
-        db = std::make_unique<host::Database>(host::Database::makeNew());
-        source = std::make_unique<host::ScriptSource>("test", script);
-        host = std::make_unique<host::HeadlessHost>(*db, *source, out, host::HostOptions{});
-        setHost(host.get());
-        const CommandRow* row = FindCommand("W_InfoTab");
-        EXPECT_TRUE(row && row->handler);
-        if (!row || !row->handler) return false;
-        host->addCommand(kCommandGroup, row->globalName, row->localName, kCommandFlags,
-                         HandlerOf(*row));
+        startSession(script, host::HostOptions{});
+        if (!addCommands({"W_InfoTab"})) return false;
         return host->runCommands();
     }
     void runOk(const std::string& script) {
         ASSERT_TRUE(run(script)) << host->error() << out.str();
     }
 
-    host::Database saved() {
-        host::Database s;
-        auto read = host::readDxf(host::writeDxf(*db), s);
-        EXPECT_TRUE(read.ok) << read.error;
-        return s;
-    }
+    host::Database saved() { return test_support::savedCopy(*db).db; }
     // The anonymous table blocks and the references in model space.
     static std::vector<const BlockRecord*> tables(const host::Database& s) {
         std::vector<const BlockRecord*> out;
@@ -111,20 +95,10 @@ class InfoTable : public ::testing::Test {
         return out;
     }
     TextSize measured(const std::string& text, double height) {
-        MText probe;
-        probe.contents = text;
-        probe.height = height;
-        probe.attachment = kAttachMiddleCenter;
-        probe.style = kRoadTextStyle;
-        auto box = host->extents(probe);
+        auto box = test_support::measuredRoadText(*host, text, height);
         if (!box) return {};
         return {box->max.x - box->min.x, box->max.y - box->min.y};
     }
-
-    std::unique_ptr<host::Database> db;
-    std::unique_ptr<host::ScriptSource> source;
-    std::ostringstream out;
-    std::unique_ptr<host::HeadlessHost> host;
 };
 
 TEST_F(InfoTable, PanelAndTextFollowTheMeasuredText) {

@@ -21,6 +21,7 @@
 #include "host/dxf_reader.h"
 #include "host/dxf_writer.h"
 #include "host/headless_host.h"
+#include "tests/support/headless_session.h"
 
 namespace wendu {
 namespace {
@@ -60,25 +61,15 @@ class SpoiledHost : public host::HeadlessHost {
     }
 };
 
-class Scarp : public ::testing::Test {
+class Scarp : public ::testing::Test, protected test_support::HeadlessSession<SpoiledHost> {
   public:
-    ~Scarp() override {
-        setHost(nullptr);
-        ForgetScarpMemory();
-    }
+    ~Scarp() override { ForgetScarpMemory(); }
 
     // A new drawing; the edges are drawn by the caller, the script answers the command.
     void start(const std::string& script) {
-        out.str("");
         edges.clear();
-        db = std::make_unique<host::Database>(host::Database::makeNew());
-        source = std::make_unique<host::ScriptSource>("test", script);
-        host = std::make_unique<SpoiledHost>(*db, *source, out, host::HostOptions{});
-        setHost(host.get());
-        const CommandRow* row = FindCommand("Skarpa");
-        ASSERT_TRUE(row && row->handler);
-        host->addCommand(kCommandGroup, row->globalName, row->localName, kCommandFlags,
-                         HandlerOf(*row));
+        startSession(script, host::HostOptions{});
+        ASSERT_TRUE(addCommands({"Skarpa"}));
     }
 
     ObjectId line(Point3 a, Point3 b) {
@@ -137,10 +128,7 @@ class Scarp : public ::testing::Test {
         return r;
     }
 
-    std::unique_ptr<host::Database> db, saved;
-    std::unique_ptr<host::ScriptSource> source;
-    std::ostringstream out;
-    std::unique_ptr<SpoiledHost> host;
+    std::unique_ptr<host::Database> saved;
     std::vector<ObjectId> edges;
 };
 

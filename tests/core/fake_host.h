@@ -18,6 +18,7 @@
 
 #include "core/host.h"
 #include "core/install_paths.h"
+#include "tests/support/selection_sets.h"
 
 namespace wendu::fake {
 
@@ -191,25 +192,18 @@ class FakeHost : public Host {
         filters.push_back(filter);
         SelectionAnswer answer = next(selections);
         if (answer.status != kNormal) return answer.status;
-        set = nextSet_++;
-        sets_[set] = answer.entities;
+        set = sets_.add(answer.entities);
         return kNormal;
     }
     int selectionLength(SelectionSet set, std::int64_t& length) override {
-        auto it = sets_.find(set);
-        if (it == sets_.end()) return kError;
-        length = static_cast<std::int64_t>(it->second.size());
-        return kNormal;
+        return sets_.length(set, length);
     }
     ObjectId selectionItem(SelectionSet set, std::int64_t index) override {
-        auto it = sets_.find(set);
-        if (it == sets_.end() || index < 0 || index >= static_cast<std::int64_t>(it->second.size()))
-            return 0;
-        return it->second[static_cast<std::size_t>(index)];
+        return sets_.item(set, index);
     }
     void freeSelection(SelectionSet set) override {
         freedSelections.push_back(set);
-        sets_.erase(set);
+        sets_.free(set);
     }
     int getSysVar(const std::string& name, int& value) override {
         sysVarReads.push_back(name);
@@ -345,8 +339,7 @@ class FakeHost : public Host {
     std::map<ObjectId, std::unique_ptr<Object>> objects_;
     ObjectId nextId_ = 0x100;
     std::map<std::pair<RegistryRoot, std::string>, std::map<std::string, std::string>> registry_;
-    std::map<SelectionSet, std::vector<ObjectId>> sets_;
-    SelectionSet nextSet_ = 1;
+    test_support::SelectionSets sets_;
 };
 
 // Installs a fresh fake as the host for the length of a test, with the installation folder

@@ -36,6 +36,7 @@
 #include "tests/support/ezdxf_check.h"
 #include "tests/support/headless_session.h"
 #include "tests/support/installation_drawings.h"
+#include "tests/support/road_text_probe.h"
 
 namespace wendu {
 namespace {
@@ -362,12 +363,7 @@ class PlateCommands : public ::testing::Test, protected test_support::HeadlessSe
 
     // The width of the text's extents as the host measures it.
     double measured(const std::string& text, double height) {
-        MText probe;
-        probe.contents = text;
-        probe.height = height;
-        probe.attachment = kAttachMiddleCenter;
-        probe.style = kRoadTextStyle;
-        auto box = host->extents(probe);
+        auto box = test_support::measuredRoadText(*host, text, height);
         return box ? box->max.x - box->min.x : 0;
     }
     std::optional<Extents> extentsOf(Handle h) {

@@ -92,31 +92,40 @@ Saved savedCopy(const host::Database& drawing) {
     return s;
 }
 
-// A fixture's part that runs the plug-in in the headless host: the test's folder, the drawing,
-// the script, what the host printed and the host. On leaving it the plug-in has no host, no
-// remembered installation paths and no dialog memory, and the folder is gone.
+// A fixture's part that runs the plug-in in the headless host: the test's folder (when it asks
+// for one), the drawing, the script, what the host printed and the host. On leaving it the
+// plug-in has no host, no remembered installation paths and no dialog memory, and the folder
+// is gone.
 template <class HostType = host::HeadlessHost>
 class HeadlessSession {
   protected:
-    explicit HeadlessSession(const std::string& folderPrefix)
-        : dir(freshTestFolder(folderPrefix)) {}
+    // With a prefix, a new folder of the test's own named by it; without, no folder.
+    explicit HeadlessSession(const std::string& folderPrefix = {})
+        : dir(folderPrefix.empty() ? fs::path() : freshTestFolder(folderPrefix)) {}
     ~HeadlessSession() {
         setHost(nullptr);
         ForgetInstallPaths();
         ReplaceDialogMemory(nullptr);
         std::error_code ec;
-        fs::remove_all(dir, ec);
+        if (!dir.empty()) fs::remove_all(dir, ec);
     }
 
-    // A new drawing with the script as the host's input; the plug-in talks to this host from
-    // now on.
-    void startSession(const std::string& script, const host::HostOptions& options) {
+    void newDrawing() { db = std::make_unique<host::Database>(host::Database::makeNew()); }
+
+    // A new host over the current drawing with the script as its input; the plug-in talks to
+    // this host from now on.
+    void attachHost(const std::string& script, const host::HostOptions& options) {
         out.str("");
-        db = std::make_unique<host::Database>(host::Database::makeNew());
         source = std::make_unique<host::ScriptSource>("test", script);
         host = std::make_unique<HostType>(*db, *source, out, options);
         ForgetInstallPaths();
         setHost(host.get());
+    }
+
+    // A new drawing and a host over it with the script as its input.
+    void startSession(const std::string& script, const host::HostOptions& options) {
+        newDrawing();
+        attachHost(script, options);
     }
 
     // Registers the command table's commands of these names in the host; false, with a
@@ -124,7 +133,7 @@ class HeadlessSession {
     bool addCommands(std::initializer_list<const char*> names) {
         for (const char* name : names) {
             const CommandRow* row = FindCommand(name);
-            EXPECT_TRUE(row && row->handler);
+            EXPECT_TRUE(row && row->handler) << name;
             if (!row || !row->handler) return false;
             host->addCommand(kCommandGroup, row->globalName, row->localName, kCommandFlags,
                              HandlerOf(*row));
