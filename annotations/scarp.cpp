@@ -1,5 +1,6 @@
 #include "annotations/scarp.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -13,6 +14,10 @@ namespace wendu {
 namespace {
 
 constexpr double kAcrossTolerance = 0.01;  // a bottom point this near the perpendicular counts
+// A stretch whose ends both lie (nearly) on the bottom edge gets a step of (nearly) nothing
+// while it may be wide in between: its ticks would be counted in millions. Its step is then
+// raised so that the stretch holds at most this many ticks; ordinary stretches hold a few.
+constexpr double kMostTicksPerStretch = 2000;
 constexpr char kGuardText[] = "\nThe slope is too long for its width: the ticks stop here.";
 
 std::unique_ptr<ScarpMemory>& memorySlot() {
@@ -86,7 +91,10 @@ class Walker {
             const double a = st_[r_.stretchIndex], b = st_[r_.stretchIndex + 1];
             const std::optional<double> sa = host_.distAtParam(top_, a);
             if (!sa || !std::isfinite(*sa) || (placed_ && *sa < walked_)) continue;
-            const double step = (bottomDistance(a) + bottomDistance(b)) * 0.25;
+            double step = (bottomDistance(a) + bottomDistance(b)) * 0.25;
+            if (const std::optional<double> sb = host_.distAtParam(top_, b);
+                step > 0 && sb && std::isfinite(*sb) && *sb > *sa)
+                step = std::max(step, (*sb - *sa) / kMostTicksPerStretch);
             r_.step = step;
             if (!std::isfinite(step) || !(step > 0) || !(*sa + step > *sa)) continue;
             s_ = base_ = *sa;

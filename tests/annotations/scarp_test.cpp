@@ -493,6 +493,28 @@ TEST_F(Scarp, HugeCoordinatesGiveTheSameTicksMoved) {
     }
 }
 
+TEST_F(Scarp, AStretchWhoseEndsAlmostTouchTheBottomGetsAtMostTwoThousandTicks) {
+    // One stretch from x = 0 to 100, 0.0004 wide at both ends and 25 wide in the middle: half
+    // the mean width of its ends would put a tick every 0.0002, half a million of them.
+    start("50,0\n50,-25\n");
+    line({0, 0, 0}, {100, 0, 0});
+    polyline({{0, -0.0004, 0.5}, {100, -0.0004}});
+    ScarpRecord r = picked();
+    ASSERT_TRUE(BuildScarpStations(r));
+    const ScarpWalk w = WalkScarp(r, 1000000);
+    EXPECT_FALSE(w.guardStopped);
+    EXPECT_GT(r.tickIds.size(), 1000u);
+    EXPECT_LE(r.tickIds.size(), 2001u);
+    // Spread over the whole stretch, and reaching the bottom edge in its middle.
+    const std::vector<Tick> drawn = ticks();
+    ASSERT_FALSE(drawn.empty());
+    EXPECT_NEAR(drawn.front().start.x, 0, 1e-9);
+    EXPECT_GT(drawn.back().start.x, 99.9);
+    double longest = 0;
+    for (const Tick& t : drawn) longest = std::max(longest, t.length());
+    EXPECT_NEAR(longest, 25, 0.1);
+}
+
 TEST_F(Scarp, WalkStopsAtItsGuardOnASlopeFarLongerThanItIsWide) {
     // Width 0.001 over 1000: two million ticks; the guard stops the walk after 500.
     start("500,4\n500,3.999\n");
