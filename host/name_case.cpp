@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "host/text_encoding.h"
+
 namespace wendu::host {
 
 namespace {
@@ -57,23 +59,10 @@ char32_t next(std::string_view s, std::size_t& i) {
 }
 
 void append(std::string& out, char32_t c) {
-    if (c >= 0x110000) {
-        out += static_cast<char>(c - 0x110000);
-    } else if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    if (c >= 0x110000 || c == 0)
+        out += static_cast<char>(c >= 0x110000 ? c - 0x110000 : 0);  // kept as it was read
+    else
+        appendUtf8(out, c);
 }
 
 }  // namespace

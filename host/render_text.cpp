@@ -8,29 +8,11 @@
 
 #include "host/headless_host.h"
 #include "host/render_scene.h"
+#include "host/text_encoding.h"
 
 namespace wendu::host::render {
 
 namespace {
-
-void appendUtf8(std::string& out, unsigned cp) {
-    if (cp == 0 || cp > 0x10FFFF) cp = '?';
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
 
 std::uint32_t glyphColor(const PlacedGlyph& g, std::uint32_t pen) {
     if (g.trueColor >= 0) return static_cast<std::uint32_t>(g.trueColor) & 0xFFFFFF;

@@ -2,6 +2,7 @@
 // escapes of every version.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -18,5 +19,9 @@ std::string decodeDxfText(std::string_view raw, const std::string& charset);
 
 // True if `text` needs decoding at all (bytes >= 0x80 or a "\U+" escape).
 bool needsDecoding(std::string_view raw);
+
+// Appends the UTF-8 sequence of a code point; one that no text may hold (NUL, a surrogate,
+// beyond U+10FFFF) is appended as '?'.
+void appendUtf8(std::string& out, std::uint32_t cp);
 
 }  // namespace wendu::host
