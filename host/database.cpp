@@ -1,19 +1,10 @@
 #include "host/database.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "host/name_case.h"
 
 namespace wendu::host {
-
-namespace {
-
-bool equalNoCase(const std::string& a, const std::string& b) {
-    return sameNameIgnoringCase(a, b);
-}
-
-}  // namespace
 
 bool isEntityKind(Kind kind) {
     return kind <= Kind::OtherEntity;
@@ -79,7 +70,7 @@ void Database::erase(Handle h) {
 
 Handle Database::findRecord(TableId id, const std::string& name) const {
     for (Handle h : table(id).records)
-        if (auto* r = getAs<Record>(h); r && equalNoCase(r->name, name)) return h;
+        if (auto* r = getAs<Record>(h); r && sameNameIgnoringCase(r->name, name)) return h;
     return 0;
 }
 

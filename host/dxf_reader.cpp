@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <sstream>
 #include <unordered_map>
 #include <unordered_set>
@@ -51,11 +50,6 @@ bool holdsNumber(const Tag& t) {
         default:
             return true;
     }
-}
-
-// Record names compare without regard to case (host/name_case.h).
-std::string lower(const std::string& s) {
-    return foldNameCase(s);
 }
 
 int tableIndex(const std::string& name) {
@@ -624,7 +618,7 @@ bool Reader::finish(Database& db) {
         for (auto& r : t.records) {
             auto* record = dynamic_cast<Record*>(r.get());
             if (!record) continue;
-            if (!names.insert(lower(record->name)).second &&
+            if (!names.insert(foldNameCase(record->name)).second &&
                 index != static_cast<int>(TableId::BlockRecord)) {
                 link.repair("duplicate " + t.name + " entry \"" + record->name + "\" dropped");
                 continue;
@@ -642,7 +636,7 @@ bool Reader::finish(Database& db) {
     if (recordTable.handle == 0) recordTable.handle = db.newHandle();
     std::unordered_map<std::string, Handle> recordByName;
     for (Handle h : recordTable.records)
-        if (auto* r = db.getAs<BlockRecord>(h)) recordByName.emplace(lower(r->name), h);
+        if (auto* r = db.getAs<BlockRecord>(h)) recordByName.emplace(foldNameCase(r->name), h);
     std::vector<Handle> blockOfIndex(blocks_.size(), 0);
     int unnamed = 0;
     for (std::size_t i = 0; i < blocks_.size(); ++i) {
@@ -651,16 +645,16 @@ bool Reader::finish(Database& db) {
         auto record = std::make_unique<BlockRecord>();
         takeBlockBegin(*record, *b.begin, name);
         // Files before R13 call the two spaces by other names.
-        if (lower(name) == "$model_space") name = "*Model_Space";
-        if (lower(name) == "$paper_space") name = "*Paper_Space";
+        if (foldNameCase(name) == "$model_space") name = "*Model_Space";
+        if (foldNameCase(name) == "$paper_space") name = "*Paper_Space";
         if (name.empty()) {
             do {
                 name = "*U" + std::to_string(900000 + ++unnamed);
-            } while (recordByName.count(lower(name)));
+            } while (recordByName.count(foldNameCase(name)));
             link.repair("a block without a name at " + b.where + " was named " + name);
         }
         Handle recordHandle = 0;
-        if (auto it = recordByName.find(lower(name)); it != recordByName.end()) {
+        if (auto it = recordByName.find(foldNameCase(name)); it != recordByName.end()) {
             recordHandle = it->second;
             if (blockOfIndex.end() !=
                 std::find(blockOfIndex.begin(), blockOfIndex.end(), recordHandle)) {
@@ -674,7 +668,7 @@ bool Reader::finish(Database& db) {
             record->handle = 0;
             recordHandle = link.adopt(std::move(record));
             recordTable.records.push_back(recordHandle);
-            recordByName.emplace(lower(name), recordHandle);
+            recordByName.emplace(foldNameCase(name), recordHandle);
             record = nullptr;
         }
         auto* target = db.getAs<BlockRecord>(recordHandle);
