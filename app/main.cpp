@@ -13,10 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "core/command_table.h"
 #include "core/entry_point.h"
 #include "host/dxf_reader.h"
 #include "host/dxf_writer.h"
 #include "host/headless_host.h"
+#include "host/name_case.h"
 #include "host/registry_file.h"
 #include "host/renderer.h"
 
@@ -170,6 +172,12 @@ int listCommands(Arguments a) {
     std::printf("%-8s %-16s %s\n", "group", "global name", "local name");
     for (const auto& c : host.commands())
         std::printf("%-8s %-16s %s\n", c.group.c_str(), c.globalName.c_str(), c.localName.c_str());
+    // Macro rows: which run natively in this host.
+    std::printf("\n%-16s %-16s %s\n", "macro row", "macro", "in this host");
+    for (const wendu::CommandRow& row : wendu::CommandTable())
+        if (row.macro)
+            std::printf("%-16s %-16s %s\n", row.localName, row.macro,
+                        host.macros().count(foldNameCase(row.macro)) ? "native" : "not available");
     zcrxEntryPoint(2, &application);
     wendu::setHost(nullptr);
     return kDone;

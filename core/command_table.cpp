@@ -1,6 +1,7 @@
 #include "core/command_table.h"
 
 #include <array>
+#include <vector>
 
 #include "annotations/chainage_command.h"
 #include "annotations/coordinates_command.h"
@@ -82,7 +83,17 @@ constexpr std::array<CommandRow, 53> kRows{{
     {"Ustawienia", "Ustawienia", nullptr, "Ustawienia"},
 }};
 
+// The native macro project: each macro lives with the commands of its kind, one file each.
+const std::vector<MacroRow>& macroRows() {
+    static const std::vector<MacroRow> rows{};
+    return rows;
+}
+
 }  // namespace
+
+std::span<const MacroRow> NativeMacroTable() {
+    return macroRows();
+}
 
 std::span<const CommandRow> CommandTable() {
     return kRows;

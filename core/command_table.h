@@ -28,6 +28,15 @@ std::span<const CommandRow> CommandTable();
 // The row with the global name; null when there is none.
 const CommandRow* FindCommand(const std::string& globalName);
 
+// A macro of the native macro project: what `_-vbarun NAME` runs in hosts that have it.
+struct MacroRow {
+    const char* name;
+    void (*run)();
+};
+
+// The native macros, registered with the host when the plug-in loads.
+std::span<const MacroRow> NativeMacroTable();
+
 // What the host calls for the row.
 std::function<void()> HandlerOf(const CommandRow& row);
 

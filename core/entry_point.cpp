@@ -41,6 +41,8 @@ void InitialisePlugin(void* application) {
     SetUpMenu();
     const std::string installFolder = GetInstallPaths().installFolder();
     registerRows(0, kRowsBeforeMacroProject);
+    for (const MacroRow& macro : NativeMacroTable())
+        currentHost().registerMacro(macro.name, macro.run);
     LoadMacroProject(installFolder);
     registerRows(kRowsBeforeMacroProject, CommandTable().size());
     // Our own command, after the table: it writes the drawing settings record.
@@ -53,6 +55,8 @@ void InitialisePlugin(void* application) {
 
 void UnloadPlugin() {
     if (currentHost().hasCommandStack()) currentHost().removeGroup(kCommandGroup);
+    for (const MacroRow& macro : NativeMacroTable())
+        currentHost().registerMacro(macro.name, nullptr);
     DestroyDialogMemory();
 }
 

@@ -209,6 +209,9 @@ class Host {
     virtual bool hasDynamicLinker() const = 0;
     virtual void markUnloadable(void* application) = 0;
     virtual void registerMultipleDocuments(void* application) = 0;
+    // The macro project written natively: `_-vbarun NAME` runs the macro registered under NAME
+    // (names compare without regard to case). A null macro removes the name.
+    virtual void registerMacro(const std::string& /*name*/, std::function<void()> /*macro*/) {}
 
     // Command line.
     virtual void print(const std::string& text) = 0;

@@ -48,6 +48,8 @@ class HeadlessHost : public Host {
     // Runs a command by name as typed at the command prompt; false if there is none.
     bool runCommand(const std::string& typed);
     const std::set<std::string>& loadedMenuGroups() const { return menuGroups_; }
+    // The native macros by name as registered (upper case folded); `_-vbarun` runs them.
+    const std::map<std::string, std::function<void()>>& macros() const { return macros_; }
     Database& database() { return db_; }
     // What this host measures and draws texts with: fonts of the installation folder first.
     TextMetrics& textMetrics() const;
@@ -58,6 +60,7 @@ class HeadlessHost : public Host {
                     const std::string& localName, int flags,
                     std::function<void()> handler) override;
     void removeGroup(const std::string& group) override;
+    void registerMacro(const std::string& name, std::function<void()> macro) override;
     bool hasDynamicLinker() const override { return true; }
     void markUnloadable(void*) override { unloadable_ = true; }
     void registerMultipleDocuments(void*) override { multipleDocuments_ = true; }
@@ -196,6 +199,7 @@ class HeadlessHost : public Host {
     SelectionSet nextSelection_ = 1;
     std::set<std::string> menuGroups_;
     std::vector<std::string> macroProjects_;
+    std::map<std::string, std::function<void()>> macros_;
     std::vector<Dialog*> dialogs_;
     int restored_ = 0;  // dialogs shown again after picks
     std::map<SideDrawing, std::unique_ptr<Database>> sideDrawings_;

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "host/headless_host.h"
+#include "host/name_case.h"
 
 namespace wendu::host {
 
@@ -287,10 +288,24 @@ void HeadlessHost::commandMacroLoad() {
     out_ << "\nMacro project \"" << localPath(macroProjects_.back()) << "\" recorded.";
 }
 
+void HeadlessHost::registerMacro(const std::string& name, std::function<void()> macro) {
+    if (macro)
+        macros_[foldNameCase(name)] = std::move(macro);
+    else
+        macros_.erase(foldNameCase(name));
+}
+
 void HeadlessHost::commandMacroRun() {
     auto line = answer("\nMacro name: ");
     if (!line) return;
-    out_ << "\nmacro " << trim(*line) << " is not available in this host";
+    std::string name(trim(*line));
+    auto found = macros_.find(foldNameCase(name));
+    if (found == macros_.end()) {
+        out_ << "\nmacro " << name << " is not available in this host";
+        return;
+    }
+    auto macro = found->second;  // a copy: the macro may load or unload macros
+    macro();
 }
 
 }  // namespace wendu::host

@@ -236,9 +236,18 @@ TEST(HeadlessHost, MenusMacrosAndSentCommands) {
         h.sendCommand({{kArgString, "_menuunload"}, {kArgString, "Wendu1_5"}, {kArgEnd, ""}});
         EXPECT_FALSE(h.isMenuGroupLoaded("Wendu1_5"));
         h.sendCommand({{kArgString, "_-vbarun"}, {kArgString, "P18"}, {kArgEnd, ""}});
+        // A native macro runs under any case of its name; removed, it is unknown again.
+        int runs = 0;
+        h.registerMacro("BlockZest", [&] { ++runs; });
+        h.sendCommand({{kArgString, "_-vbarun"}, {kArgString, "blockzest"}, {kArgEnd, ""}});
+        EXPECT_EQ(runs, 1);
+        h.registerMacro("BlockZest", nullptr);
+        h.sendCommand({{kArgString, "_-vbarun"}, {kArgString, "BlockZest"}, {kArgEnd, ""}});
+        EXPECT_EQ(runs, 1);
     });
     ASSERT_TRUE(s.host.runCommands()) << s.host.error();
     EXPECT_NE(s.out.str().find("macro P18 is not available in this host"), std::string::npos);
+    EXPECT_NE(s.out.str().find("macro BlockZest is not available in this host"), std::string::npos);
 }
 
 }  // namespace

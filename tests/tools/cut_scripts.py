@@ -160,6 +160,8 @@ def cases(wendu, source, work):
         raise SystemExit("wendu commands failed: " + r.stderr)
     names = []  # as typed: a local name, or "_" and a global name
     for row in r.stdout.splitlines()[1:]:
+        if not row.strip():
+            break  # the macro rows follow the commands
         words = row.split()
         for name in words[2:3] + ["_" + w for w in words[1:2]]:
             if name not in names:
