@@ -10,7 +10,7 @@
 #include "drawing/drawing_services.h"
 #include "geometry/toolkit.h"
 #include "resources/string_table.h"
-#include "signs/text_compare.h"
+#include "records/text_compare.h"
 
 namespace wendu {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "drawing/block_library.h"
-#include "signs/drawing_settings.h"
+#include "records/drawing_settings.h"
 #include "signs/information_plate.h"
 #include "signs/plate_panels.h"
 

@@ -8,8 +8,8 @@
 #include "core/input.h"
 #include "drawing/drawing_services.h"
 #include "resources/string_table.h"
-#include "signs/drawing_settings.h"
-#include "signs/text_compare.h"
+#include "records/drawing_settings.h"
+#include "records/text_compare.h"
 
 namespace wendu {
 

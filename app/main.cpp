@@ -15,12 +15,12 @@
 
 #include "core/command_table.h"
 #include "core/entry_point.h"
-#include "host/dxf_reader.h"
-#include "host/dxf_writer.h"
-#include "host/headless_host.h"
-#include "host/name_case.h"
-#include "host/registry_file.h"
-#include "host/renderer.h"
+#include "host/dxf/dxf_reader.h"
+#include "host/dxf/dxf_writer.h"
+#include "host/session/headless_host.h"
+#include "host/database/name_case.h"
+#include "host/session/registry_file.h"
+#include "host/render/renderer.h"
 
 namespace {
 

@@ -32,10 +32,10 @@
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "host/database.h"
-#include "host/dxf_reader.h"
-#include "host/dxf_writer.h"
-#include "host/entities.h"
+#include "host/database/database.h"
+#include "host/dxf/dxf_reader.h"
+#include "host/dxf/dxf_writer.h"
+#include "host/database/entities.h"
 
 namespace {
 

@@ -24,10 +24,10 @@
 #include "bench/bench_support.h"
 #include "core/host.h"
 #include "drawing/polyline_services.h"
-#include "host/database.h"
-#include "host/entities.h"
-#include "host/headless_host.h"
-#include "host/line_source.h"
+#include "host/database/database.h"
+#include "host/database/entities.h"
+#include "host/session/headless_host.h"
+#include "host/session/line_source.h"
 
 namespace {
 

@@ -28,9 +28,9 @@
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "host/database.h"
-#include "host/entities.h"
-#include "host/renderer.h"
+#include "host/database/database.h"
+#include "host/database/entities.h"
+#include "host/render/renderer.h"
 
 namespace {
 

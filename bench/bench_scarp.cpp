@@ -25,9 +25,9 @@
 #include "annotations/scarp.h"
 #include "bench/bench_support.h"
 #include "core/host.h"
-#include "host/database.h"
-#include "host/headless_host.h"
-#include "host/line_source.h"
+#include "host/database/database.h"
+#include "host/session/headless_host.h"
+#include "host/session/line_source.h"
 
 namespace {
 

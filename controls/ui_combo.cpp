@@ -1,7 +1,7 @@
 #include "controls/ui_combo.h"
 
-#include "signs/object_states.h"
-#include "signs/sign_lists.h"
+#include "records/object_states.h"
+#include "records/sign_lists.h"
 
 namespace wendu {
 

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "drawing/drawing_services.h"
-#include "signs/dialog_memory.h"
+#include "records/dialog_memory.h"
 
 namespace wendu {
 

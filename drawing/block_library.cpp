@@ -11,7 +11,6 @@
 
 #include "core/install_paths.h"
 #include "resources/string_table.h"
-#include "signs/drawing_settings.h"
 
 namespace wendu {
 
@@ -284,19 +283,6 @@ void BlockDefinitionRef::MakeGrey() {
         for (ObjectId part : parts)
             if (auto sub = host.open<Entity>(part, OpenMode::Write)) paint(*sub, v, it->second);
     }
-}
-
-// ---- description block -------------------------------------------------------------------------
-
-std::string HorizontalDescriptionBlockName() {
-    // Read afresh: a changed settings record takes effect at the next drawing step.
-    return ReadDrawingSettings().horizontalDescriptionBlock;
-}
-
-ObjectId EnsureDescriptionBlock() {
-    BlockDefinitionRef block(HorizontalDescriptionBlockName(),
-                             GetInstallPaths().descriptionsFolder());
-    return block.definition();
 }
 
 }  // namespace wendu

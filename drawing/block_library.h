@@ -61,12 +61,4 @@ class BlockDefinitionRef {
     ObjectId definition_ = 0;
 };
 
-// The name of the horizontal description block, from the drawing settings of the current
-// drawing (its default text when the drawing has no settings record).
-std::string HorizontalDescriptionBlockName();
-
-// The horizontal description block: found in the drawing, or imported from the description
-// folder of the installation and then found. 0 when both fail.
-ObjectId EnsureDescriptionBlock();
-
 }  // namespace wendu

@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "host/database.h"
-#include "host/dxf_reader.h"
-#include "host/dxf_tag.h"
-#include "host/dxf_writer.h"
+#include "host/database/database.h"
+#include "host/dxf/dxf_reader.h"
+#include "host/database/dxf_tag.h"
+#include "host/dxf/dxf_writer.h"
 
 namespace wendu::fuzz {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "fuzz/fuzz_checks.h"
-#include "host/lin_file.h"
+#include "host/session/lin_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace wendu;

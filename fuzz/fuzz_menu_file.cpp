@@ -9,8 +9,8 @@
 #include <string>
 
 #include "fuzz/fuzz_checks.h"
-#include "host/headless_host.h"
-#include "host/line_source.h"
+#include "host/session/headless_host.h"
+#include "host/session/line_source.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace wendu;

@@ -13,9 +13,9 @@
 #include "core/entry_point.h"
 #include "core/host.h"
 #include "fuzz/fuzz_checks.h"
-#include "host/headless_host.h"
-#include "host/input_language.h"
-#include "host/line_source.h"
+#include "host/session/headless_host.h"
+#include "host/session/input_language.h"
+#include "host/session/line_source.h"
 
 namespace {
 

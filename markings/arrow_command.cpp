@@ -1,7 +1,7 @@
 #include "markings/arrow_command.h"
 
 #include "markings/arrow_dialog.h"
-#include "signs/dialog_memory.h"
+#include "records/dialog_memory.h"
 
 namespace wendu {
 

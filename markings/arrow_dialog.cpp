@@ -3,7 +3,7 @@
 #include "drawing/drawing_services.h"
 #include "markings/arrow_markings.h"
 #include "resources/string_table.h"
-#include "signs/drawing_settings.h"
+#include "records/drawing_settings.h"
 
 namespace wendu {
 

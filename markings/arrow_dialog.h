@@ -9,7 +9,7 @@
 #include "controls/ui_list_ctrl.h"
 #include "core/host.h"
 #include "markings/arrow_catalogue.h"
-#include "signs/dialog_memory.h"
+#include "records/dialog_memory.h"
 
 namespace wendu {
 

@@ -4,7 +4,7 @@
 #include "drawing/block_library.h"
 #include "geometry/toolkit.h"
 #include "markings/arrow_blocks.h"
-#include "signs/object_states.h"
+#include "records/object_states.h"
 
 namespace wendu {
 

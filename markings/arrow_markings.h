@@ -10,7 +10,7 @@
 #include "core/host.h"
 #include "markings/arrow_catalogue.h"
 #include "markings/description_label.h"
-#include "signs/drawing_settings.h"
+#include "records/drawing_settings.h"
 
 namespace wendu {
 

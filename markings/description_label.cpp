@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "drawing/block_library.h"
+#include "records/description_block.h"
 
 namespace wendu {
 

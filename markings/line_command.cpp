@@ -1,7 +1,7 @@
 #include "markings/line_command.h"
 
 #include "markings/line_dialog.h"
-#include "signs/dialog_memory.h"
+#include "records/dialog_memory.h"
 
 namespace wendu {
 

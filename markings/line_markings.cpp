@@ -10,8 +10,8 @@
 #include "drawing/polyline_services.h"
 #include "geometry/toolkit.h"
 #include "resources/string_table.h"
-#include "signs/object_states.h"
-#include "signs/text_compare.h"
+#include "records/object_states.h"
+#include "records/text_compare.h"
 
 namespace wendu {
 

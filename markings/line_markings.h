@@ -10,7 +10,7 @@
 #include "core/host.h"
 #include "markings/description_label.h"
 #include "markings/line_catalogue.h"
-#include "signs/drawing_settings.h"
+#include "records/drawing_settings.h"
 
 namespace wendu {
 

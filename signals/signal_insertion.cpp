@@ -8,7 +8,7 @@
 #include "drawing/drawing_services.h"
 #include "geometry/toolkit.h"
 #include "signals/signal_catalogue.h"
-#include "signs/drawing_settings.h"
+#include "records/drawing_settings.h"
 #include "signs/road_sign.h"
 
 namespace wendu {

@@ -1,7 +1,7 @@
 #include "signals/signals_command.h"
 
 #include "signals/signals_dialog.h"
-#include "signs/dialog_memory.h"
+#include "records/dialog_memory.h"
 
 namespace wendu {
 

@@ -10,7 +10,7 @@
 #include "controls/ui_list_ctrl.h"
 #include "core/host.h"
 #include "signals/signal_insertion.h"
-#include "signs/dialog_memory.h"
+#include "records/dialog_memory.h"
 #include "signs/road_sign.h"
 
 namespace wendu {

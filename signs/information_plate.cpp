@@ -8,8 +8,8 @@
 #include "core/input.h"
 #include "drawing/block_library.h"
 #include "geometry/toolkit.h"
-#include "signs/dialog_memory.h"
-#include "signs/object_states.h"
+#include "records/dialog_memory.h"
+#include "records/object_states.h"
 #include "signs/plate_panels.h"
 #include "signs/sign_catalogue.h"
 

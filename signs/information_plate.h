@@ -13,7 +13,7 @@
 
 #include "core/host.h"
 #include "drawing/drawing_services.h"
-#include "signs/drawing_settings.h"
+#include "records/drawing_settings.h"
 
 namespace wendu {
 

@@ -1,6 +1,6 @@
 #include "signs/plate_commands.h"
 
-#include "signs/dialog_memory.h"
+#include "records/dialog_memory.h"
 #include "signs/plate_dialog.h"
 
 namespace wendu {

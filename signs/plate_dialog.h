@@ -7,7 +7,7 @@
 
 #include "controls/ui_combo.h"
 #include "core/host.h"
-#include "signs/dialog_memory.h"
+#include "records/dialog_memory.h"
 #include "signs/information_plate.h"
 
 namespace wendu {

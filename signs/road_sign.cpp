@@ -4,7 +4,7 @@
 
 #include "drawing/drawing_services.h"
 #include "geometry/toolkit.h"
-#include "signs/object_states.h"
+#include "records/object_states.h"
 #include "signs/sign_catalogue.h"
 
 namespace wendu {

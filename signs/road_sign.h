@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/host.h"
-#include "signs/drawing_settings.h"
+#include "records/drawing_settings.h"
 
 namespace wendu {
 

@@ -10,8 +10,8 @@
 
 #include "core/host.h"
 #include "drawing/drawing_services.h"
-#include "signs/drawing_settings.h"
-#include "signs/object_states.h"
+#include "records/drawing_settings.h"
+#include "records/object_states.h"
 
 namespace wendu {
 

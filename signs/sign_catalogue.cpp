@@ -2,7 +2,7 @@
 
 #include "core/host.h"
 #include "core/install_paths.h"
-#include "signs/text_compare.h"
+#include "records/text_compare.h"
 
 namespace wendu {
 

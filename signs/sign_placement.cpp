@@ -8,10 +8,10 @@
 #include "drawing/drawing_services.h"
 #include "geometry/toolkit.h"
 #include "resources/string_table.h"
-#include "signs/dialog_memory.h"
-#include "signs/object_states.h"
+#include "records/dialog_memory.h"
+#include "records/object_states.h"
 #include "signs/sign_catalogue.h"
-#include "signs/text_compare.h"
+#include "records/text_compare.h"
 
 namespace wendu {
 

@@ -1,6 +1,6 @@
 #include "signs/signs_command.h"
 
-#include "signs/dialog_memory.h"
+#include "records/dialog_memory.h"
 #include "signs/signs_dialog.h"
 
 namespace wendu {

@@ -7,10 +7,10 @@
 #include "drawing/drawing_services.h"
 #include "resources/string_table.h"
 #include "signs/catalogue_roots.h"
-#include "signs/drawing_settings.h"
+#include "records/drawing_settings.h"
 #include "signs/sign_catalogue.h"
 #include "signs/sign_placement.h"
-#include "signs/text_compare.h"
+#include "records/text_compare.h"
 
 namespace wendu {
 

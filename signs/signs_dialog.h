@@ -15,7 +15,7 @@
 #include "controls/ui_list_ctrl.h"
 #include "controls/ui_tree.h"
 #include "core/host.h"
-#include "signs/dialog_memory.h"
+#include "records/dialog_memory.h"
 
 namespace wendu {
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "host/dxf_tag.h"
-#include "host/dxf_writer.h"
+#include "host/database/dxf_tag.h"
+#include "host/dxf/dxf_writer.h"
 
 namespace wendu::data {
 

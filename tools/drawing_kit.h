@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/database.h"
+#include "host/database/database.h"
 
 namespace wendu::data {
 

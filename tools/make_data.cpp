@@ -29,10 +29,10 @@
 #include <string>
 #include <vector>
 
-#include "host/database.h"
-#include "host/dxf_tag.h"
-#include "host/dxf_writer.h"
-#include "host/text_metrics.h"
+#include "host/database/database.h"
+#include "host/database/dxf_tag.h"
+#include "host/dxf/dxf_writer.h"
+#include "host/text/text_metrics.h"
 #include "tools/data_parts.h"
 #include "tools/drawing_kit.h"
 

@@ -19,13 +19,13 @@
 #include <string>
 #include <vector>
 
-#include "host/database.h"
-#include "host/drawing_copy.h"
-#include "host/dxf_reader.h"
-#include "host/dxf_tag.h"
-#include "host/dxf_writer.h"
-#include "host/entity_outline.h"
-#include "host/text_metrics.h"
+#include "host/database/database.h"
+#include "host/database/drawing_copy.h"
+#include "host/dxf/dxf_reader.h"
+#include "host/database/dxf_tag.h"
+#include "host/dxf/dxf_writer.h"
+#include "host/geometry/entity_outline.h"
+#include "host/text/text_metrics.h"
 
 namespace {
 

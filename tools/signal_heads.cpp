@@ -53,9 +53,9 @@
 #include <system_error>
 #include <vector>
 
-#include "host/database.h"
-#include "host/dxf_tag.h"
-#include "host/dxf_writer.h"
+#include "host/database/database.h"
+#include "host/database/dxf_tag.h"
+#include "host/dxf/dxf_writer.h"
 #include "tools/data_parts.h"
 #include "tools/drawing_kit.h"
 

@@ -18,11 +18,11 @@
 #include "core/command_table.h"
 #include "core/install_paths.h"
 #include "drawing/drawing_services.h"
-#include "host/database.h"
-#include "host/dxf_reader.h"
-#include "host/dxf_writer.h"
-#include "host/headless_host.h"
-#include "signs/drawing_settings.h"
+#include "host/database/database.h"
+#include "host/dxf/dxf_reader.h"
+#include "host/dxf/dxf_writer.h"
+#include "host/session/headless_host.h"
+#include "records/drawing_settings.h"
 #include "tests/support/headless_session.h"
 
 namespace wendu {

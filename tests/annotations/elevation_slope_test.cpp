@@ -17,10 +17,10 @@
 #include "annotations/slope.h"
 #include "core/command_table.h"
 #include "core/install_paths.h"
-#include "host/database.h"
-#include "host/dxf_reader.h"
-#include "host/dxf_writer.h"
-#include "host/headless_host.h"
+#include "host/database/database.h"
+#include "host/dxf/dxf_reader.h"
+#include "host/dxf/dxf_writer.h"
+#include "host/session/headless_host.h"
 #include "tests/support/headless_session.h"
 
 namespace wendu {

@@ -17,8 +17,8 @@
 #include "controls/ui_dwg_list_ctrl.h"
 #include "controls/ui_list_ctrl.h"
 #include "controls/ui_tree.h"
-#include "host/database.h"
-#include "host/headless_host.h"
+#include "host/database/database.h"
+#include "host/session/headless_host.h"
 
 namespace wendu {
 namespace {

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "host/database.h"
-#include "host/dxf_reader.h"
-#include "host/lin_file.h"
-#include "host/text_metrics.h"
+#include "host/database/database.h"
+#include "host/dxf/dxf_reader.h"
+#include "host/session/lin_file.h"
+#include "host/text/text_metrics.h"
 
 namespace wendu {
 namespace {

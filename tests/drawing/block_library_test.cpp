@@ -1,4 +1,5 @@
 #include "drawing/block_library.h"
+#include "records/description_block.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -15,9 +16,9 @@
 #include <vector>
 
 #include "core/install_paths.h"
-#include "host/database.h"
-#include "host/dxf_writer.h"
-#include "host/headless_host.h"
+#include "host/database/database.h"
+#include "host/dxf/dxf_writer.h"
+#include "host/session/headless_host.h"
 
 namespace wendu {
 namespace {

@@ -14,10 +14,10 @@
 
 #include "core/install_paths.h"
 #include "core/startup_hooks.h"
-#include "host/database.h"
-#include "host/dxf_reader.h"
-#include "host/dxf_writer.h"
-#include "host/headless_host.h"
+#include "host/database/database.h"
+#include "host/dxf/dxf_reader.h"
+#include "host/dxf/dxf_writer.h"
+#include "host/session/headless_host.h"
 #include "resources/string_table.h"
 
 namespace wendu {

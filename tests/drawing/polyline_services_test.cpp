@@ -14,8 +14,8 @@
 #include "drawing/double_array.h"
 #include "drawing/drawing_services.h"
 #include "drawing/picked_curve.h"
-#include "host/database.h"
-#include "host/headless_host.h"
+#include "host/database/database.h"
+#include "host/session/headless_host.h"
 
 namespace wendu {
 namespace {

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "host/dxf_reader.h"
+#include "host/dxf/dxf_reader.h"
 
 namespace wendu::host {
 namespace {

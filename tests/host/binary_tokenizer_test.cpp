@@ -9,8 +9,8 @@
 #include <sstream>
 #include <vector>
 
-#include "host/dxf_tag.h"
-#include "host/dxf_tokenizer.h"
+#include "host/database/dxf_tag.h"
+#include "host/dxf/dxf_tokenizer.h"
 
 namespace wendu::host {
 namespace {

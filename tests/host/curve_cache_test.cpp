@@ -9,8 +9,8 @@
 #include <sstream>
 #include <vector>
 
-#include "host/curve_geometry.h"
-#include "host/headless_host.h"
+#include "host/geometry/curve_geometry.h"
+#include "host/session/headless_host.h"
 
 namespace wendu::host {
 namespace {

@@ -1,4 +1,4 @@
-#include "host/curve_geometry.h"
+#include "host/geometry/curve_geometry.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <sstream>
 #include <tuple>
 
-#include "host/headless_host.h"
+#include "host/session/headless_host.h"
 
 namespace wendu::host {
 namespace {

@@ -21,9 +21,9 @@
 #include <variant>
 #include <vector>
 
-#include "host/database.h"
-#include "host/dxf_reader.h"
-#include "host/dxf_writer.h"
+#include "host/database/database.h"
+#include "host/dxf/dxf_reader.h"
+#include "host/dxf/dxf_writer.h"
 
 namespace wendu::host {
 namespace {

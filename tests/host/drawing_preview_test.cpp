@@ -1,4 +1,4 @@
-#include "host/drawing_preview.h"
+#include "host/render/drawing_preview.h"
 
 #include <gtest/gtest.h>
 

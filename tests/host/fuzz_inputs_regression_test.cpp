@@ -12,9 +12,9 @@
 #include "core/entry_point.h"
 #include "core/host.h"
 #include "fuzz/fuzz_checks.h"
-#include "host/headless_host.h"
-#include "host/input_language.h"
-#include "host/lin_file.h"
+#include "host/session/headless_host.h"
+#include "host/session/input_language.h"
+#include "host/session/lin_file.h"
 
 namespace wendu::host {
 namespace {

@@ -1,4 +1,4 @@
-#include "host/headless_host.h"
+#include "host/session/headless_host.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "host/input_language.h"
+#include "host/session/input_language.h"
 
 #include <gtest/gtest.h>
 

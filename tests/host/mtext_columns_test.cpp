@@ -1,6 +1,6 @@
 // Columns of multi-line texts: read from the tags a file keeps (and written back unchanged),
 // the lines flowed into static and dynamic columns, the extents and the picture covering them.
-#include "host/mtext_columns.h"
+#include "host/text/mtext_columns.h"
 
 #include <gtest/gtest.h>
 
@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "host/curve_geometry.h"
-#include "host/dxf_reader.h"
-#include "host/dxf_tag.h"
-#include "host/dxf_writer.h"
-#include "host/renderer.h"
-#include "host/text_metrics.h"
+#include "host/geometry/curve_geometry.h"
+#include "host/dxf/dxf_reader.h"
+#include "host/database/dxf_tag.h"
+#include "host/dxf/dxf_writer.h"
+#include "host/render/renderer.h"
+#include "host/text/text_metrics.h"
 
 namespace wendu::host {
 namespace {

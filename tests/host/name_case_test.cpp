@@ -1,12 +1,12 @@
 // Record names are one name whatever the case of their letters, beyond A to Z.
-#include "host/name_case.h"
+#include "host/database/name_case.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
-#include "host/database.h"
-#include "host/entities.h"
+#include "host/database/database.h"
+#include "host/database/entities.h"
 
 namespace wendu::host {
 namespace {

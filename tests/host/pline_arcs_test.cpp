@@ -4,7 +4,7 @@
 #include <cmath>
 #include <sstream>
 
-#include "host/headless_host.h"
+#include "host/session/headless_host.h"
 
 namespace wendu::host {
 namespace {

@@ -1,6 +1,6 @@
 // The renderer draws what a drawing holds where it lies: colours, visibility, fills with
 // holes, block references and line types, checked on pixels of small pictures.
-#include "host/renderer.h"
+#include "host/render/renderer.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "host/dxf_writer.h"
-#include "host/render_scene.h"
+#include "host/dxf/dxf_writer.h"
+#include "host/render/render_scene.h"
 
 namespace wendu::host {
 namespace {

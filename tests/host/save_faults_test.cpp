@@ -23,9 +23,9 @@
 #include <string>
 #include <vector>
 
-#include "host/database.h"
-#include "host/dxf_writer.h"
-#include "host/entities.h"
+#include "host/database/database.h"
+#include "host/dxf/dxf_writer.h"
+#include "host/database/entities.h"
 
 namespace wendu::host {
 namespace {

@@ -1,4 +1,4 @@
-#include "host/text_encoding.h"
+#include "host/database/text_encoding.h"
 
 #include <gtest/gtest.h>
 

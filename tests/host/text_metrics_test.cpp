@@ -1,6 +1,6 @@
 // Text metrics: texts measured from their fonts' glyphs, and the renderer drawing exactly what
 // the extents measure.
-#include "host/text_metrics.h"
+#include "host/text/text_metrics.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -11,9 +11,9 @@
 #include <functional>
 #include <sstream>
 
-#include "host/curve_geometry.h"
-#include "host/headless_host.h"
-#include "host/renderer.h"
+#include "host/geometry/curve_geometry.h"
+#include "host/session/headless_host.h"
+#include "host/render/renderer.h"
 
 namespace wendu::host {
 namespace {

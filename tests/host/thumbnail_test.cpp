@@ -1,14 +1,14 @@
 // Stored thumbnails: the BMP images of the THUMBNAILIMAGE section decoded in every depth we
 // accept, damaged images refused without harm, and the preview taking the thumbnail when it can.
-#include "host/thumbnail.h"
+#include "host/dxf/thumbnail.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 
-#include "host/drawing_preview.h"
-#include "host/dxf_reader.h"
-#include "host/dxf_writer.h"
+#include "host/render/drawing_preview.h"
+#include "host/dxf/dxf_reader.h"
+#include "host/dxf/dxf_writer.h"
 
 namespace wendu::host {
 namespace {

@@ -13,10 +13,10 @@
 
 #include "core/command_table.h"
 #include "core/host.h"
-#include "host/database.h"
-#include "host/dxf_reader.h"
-#include "host/dxf_writer.h"
-#include "host/headless_host.h"
+#include "host/database/database.h"
+#include "host/dxf/dxf_reader.h"
+#include "host/dxf/dxf_writer.h"
+#include "host/session/headless_host.h"
 
 namespace wendu {
 namespace {

@@ -1,4 +1,4 @@
-#include "signs/drawing_settings.h"
+#include "records/drawing_settings.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -13,13 +13,14 @@
 #include "core/entry_point.h"
 #include "core/install_paths.h"
 #include "drawing/block_library.h"
-#include "host/database.h"
-#include "host/dxf_reader.h"
-#include "host/dxf_writer.h"
-#include "host/headless_host.h"
+#include "records/description_block.h"
+#include "host/database/database.h"
+#include "host/dxf/dxf_reader.h"
+#include "host/dxf/dxf_writer.h"
+#include "host/session/headless_host.h"
 #include "signs/catalogue_roots.h"
-#include "signs/dialog_memory.h"
-#include "signs/object_states.h"
+#include "records/dialog_memory.h"
+#include "records/object_states.h"
 #include "signs/settings_command.h"
 #include "signs/sign_catalogue.h"
 

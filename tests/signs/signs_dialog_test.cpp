@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "signs/catalogue_roots.h"
-#include "signs/dialog_memory.h"
+#include "records/dialog_memory.h"
 #include "tests/signs/signs_fixture.h"
 
 namespace wendu::signs_test {

@@ -18,11 +18,11 @@
 #include "core/command_table.h"
 #include "core/host.h"
 #include "core/install_paths.h"
-#include "host/database.h"
-#include "host/dxf_reader.h"
-#include "host/dxf_writer.h"
-#include "host/headless_host.h"
-#include "signs/dialog_memory.h"
+#include "host/database/database.h"
+#include "host/dxf/dxf_reader.h"
+#include "host/dxf/dxf_writer.h"
+#include "host/session/headless_host.h"
+#include "records/dialog_memory.h"
 
 namespace wendu::test_support {
 

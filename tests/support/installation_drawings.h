@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "host/database.h"
-#include "host/dxf_writer.h"
+#include "host/database/database.h"
+#include "host/dxf/dxf_writer.h"
 
 namespace wendu::test_support {
 

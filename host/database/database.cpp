@@ -1,0 +1,224 @@
+#include "host/database/database.h"
+
+#include <algorithm>
+
+#include "host/database/name_case.h"
+
+namespace wendu::host {
+
+bool isEntityKind(Kind kind) {
+    return kind <= Kind::OtherEntity;
+}
+bool isRecordKind(Kind kind) {
+    return kind >= Kind::Layer;
+}
+
+const char* tableName(TableId id) {
+    static const char* names[] = {"VPORT", "LTYPE", "LAYER",    "STYLE",       "VIEW",
+                                  "UCS",   "APPID", "DIMSTYLE", "BLOCK_RECORD"};
+    return names[static_cast<int>(id)];
+}
+const char* recordTypeOf(TableId id) {
+    return tableName(id);
+}
+
+Object* Database::get(Handle h) const {
+    if (h == 0) return nullptr;
+    auto it = objects_.find(h);
+    return it == objects_.end() ? nullptr : it->second.get();
+}
+
+Handle Database::add(std::unique_ptr<Object> object) {
+    if (!object) return 0;
+    if (object->handle == 0 || objects_.count(object->handle)) object->handle = newHandle();
+    if (object->handle >= nextHandle_) nextHandle_ = object->handle + 1;
+    Handle h = object->handle;
+    objects_.emplace(h, std::move(object));
+    return h;
+}
+
+bool Database::adopt(std::unique_ptr<Object> object) {
+    if (!object || object->handle == 0 || objects_.count(object->handle)) return false;
+    if (object->handle >= nextHandle_) nextHandle_ = object->handle + 1;
+    Handle h = object->handle;
+    objects_.emplace(h, std::move(object));
+    return true;
+}
+
+void Database::erase(Handle h) {
+    Object* object = get(h);
+    if (!object) return;
+    std::vector<Handle> owned;
+    if (auto* insert = dynamic_cast<Insert*>(object)) {
+        owned = insert->attribs;
+        owned.push_back(insert->seqend);
+    } else if (auto* polyline = dynamic_cast<Polyline*>(object)) {
+        owned = polyline->vertices;
+        owned.push_back(polyline->seqend);
+    }
+    // Unlink from the owning block, if it is an entity of one.
+    if (auto* owner = getAs<BlockRecord>(object->owner)) {
+        auto& list = owner->entities;
+        list.erase(std::remove(list.begin(), list.end(), h), list.end());
+    }
+    objectOrder_.erase(std::remove(objectOrder_.begin(), objectOrder_.end(), h),
+                       objectOrder_.end());
+    objects_.erase(h);
+    for (Handle child : owned)
+        if (child) objects_.erase(child);
+}
+
+Handle Database::findRecord(TableId id, const std::string& name) const {
+    for (Handle h : table(id).records)
+        if (auto* r = getAs<Record>(h); r && sameNameIgnoringCase(r->name, name)) return h;
+    return 0;
+}
+
+Handle Database::addRecord(TableId id, std::unique_ptr<Record> record) {
+    Table& t = table(id);
+    record->owner = t.handle;
+    Handle h = add(std::move(record));
+    t.records.push_back(h);
+    return h;
+}
+
+Handle Database::addBlock(const std::string& name, Vec3 base, int flags) {
+    auto record = std::make_unique<BlockRecord>();
+    record->name = name;
+    record->base = base;
+    record->blockFlags = flags;
+    Handle h = addRecord(TableId::BlockRecord, std::move(record));
+    auto* block = getAs<BlockRecord>(h);
+    block->blockHandle = newHandle();
+    block->endHandle = newHandle();
+    return h;
+}
+
+Handle Database::appendEntity(Handle blockRecord, std::unique_ptr<Entity> entity) {
+    auto* block = getAs<BlockRecord>(blockRecord);
+    if (!block || !entity) return 0;
+    entity->owner = blockRecord;
+    entity->paperSpace = blockRecord == paperSpace();
+    if (entity->layer.empty()) entity->layer = "0";
+    Handle h = add(std::move(entity));
+    block->entities.push_back(h);
+    return h;
+}
+
+Handle Database::appendAttrib(Handle insertHandle, std::unique_ptr<Attrib> attrib) {
+    auto* insert = getAs<Insert>(insertHandle);
+    if (!insert || !attrib) return 0;
+    attrib->owner = insertHandle;
+    attrib->paperSpace = insert->paperSpace;
+    if (attrib->layer.empty()) attrib->layer = insert->layer;
+    Handle h = add(std::move(attrib));
+    insert = getAs<Insert>(insertHandle);
+    insert->attribs.push_back(h);
+    if (insert->seqend == 0) {
+        auto seqend = std::make_unique<SeqEnd>();
+        seqend->owner = insertHandle;
+        seqend->layer = insert->layer;
+        insert->seqend = add(std::move(seqend));
+    }
+    return h;
+}
+
+Handle Database::appendVertex(Handle polylineHandle, std::unique_ptr<Vertex> vertex) {
+    auto* polyline = getAs<Polyline>(polylineHandle);
+    if (!polyline || !vertex) return 0;
+    vertex->owner = polylineHandle;
+    vertex->paperSpace = polyline->paperSpace;
+    if (vertex->layer.empty()) vertex->layer = polyline->layer;
+    Handle h = add(std::move(vertex));
+    polyline = getAs<Polyline>(polylineHandle);
+    polyline->vertices.push_back(h);
+    if (polyline->seqend == 0) {
+        auto seqend = std::make_unique<SeqEnd>();
+        seqend->owner = polylineHandle;
+        seqend->layer = polyline->layer;
+        polyline->seqend = add(std::move(seqend));
+    }
+    return h;
+}
+
+Handle Database::addObject(std::unique_ptr<Object> object, Handle owner) {
+    object->owner = owner;
+    Handle h = add(std::move(object));
+    objectOrder_.push_back(h);
+    return h;
+}
+
+Handle Database::dictionaryEntry(Handle dictionary, const std::string& name) const {
+    auto* dict = getAs<Dictionary>(dictionary);
+    if (!dict) return 0;
+    const DictionaryEntry* e = dict->find(name);
+    return e ? e->value : 0;
+}
+
+void Database::setDictionaryEntry(Handle dictionary, const std::string& name, Handle value,
+                                  bool hardOwner) {
+    auto* dict = getAs<Dictionary>(dictionary);
+    if (!dict) return;
+    for (auto& e : dict->entries)
+        if (e.name == name) {
+            e.value = value;
+            return;
+        }
+    dict->entries.push_back({name, value, hardOwner ? 360 : 350});
+}
+
+Handle Database::groupDictionary() {
+    Handle h = dictionaryEntry(rootDictionary_, "ACAD_GROUP");
+    if (getAs<Dictionary>(h)) return h;
+    h = addObject(std::make_unique<Dictionary>(), rootDictionary_);
+    setDictionaryEntry(rootDictionary_, "ACAD_GROUP", h);
+    return h;
+}
+
+Handle Database::addGroup(const std::string& name, const std::vector<Handle>& entities,
+                          const std::string& description, bool selectable) {
+    Handle dict = groupDictionary();
+    auto group = std::make_unique<Group>();
+    group->description = description;
+    group->selectable = selectable;
+    group->entities = entities;
+    std::string key = name;
+    if (key.empty()) {
+        group->unnamed = true;
+        do {
+            key = "*A" + std::to_string(++anonymousGroups_);
+        } while (dictionaryEntry(dict, key) != 0);
+    } else if (dictionaryEntry(dict, key) != 0) {
+        return 0;  // a named group exists already
+    }
+    Handle h = addObject(std::move(group), dict);
+    setDictionaryEntry(dict, key, h);
+    // The members know their group through their reactors.
+    for (Handle member : entities)
+        if (Object* o = get(member)) o->reactors.push_back(h);
+    return h;
+}
+
+Handle Database::ensureAppId(const std::string& name) {
+    if (Handle h = findRecord(TableId::AppId, name)) return h;
+    auto app = std::make_unique<AppId>();
+    app->name = name;
+    return addRecord(TableId::AppId, std::move(app));
+}
+
+const HeaderVar* Database::headerVar(const std::string& name) const {
+    for (const auto& v : header)
+        if (v.name == name) return &v;
+    return nullptr;
+}
+
+void Database::setHeaderVar(const std::string& name, Tags tags) {
+    for (auto& v : header)
+        if (v.name == name) {
+            v.tags = std::move(tags);
+            return;
+        }
+    header.push_back({name, std::move(tags)});
+}
+
+}  // namespace wendu::host

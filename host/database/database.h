@@ -1,0 +1,148 @@
+// The drawing database: every object of one drawing, reached by its handle.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "host/database/entities.h"
+
+namespace wendu::host {
+
+// The symbol tables in the order a drawing file lists them.
+enum class TableId {
+    VPort,
+    Linetype,
+    Layer,
+    Style,
+    View,
+    Ucs,
+    AppId,
+    DimStyle,
+    BlockRecord,
+    Count
+};
+const char* tableName(TableId id);
+const char* recordTypeOf(TableId id);  // "LTYPE" for the line-type table, ...
+
+struct Table {
+    Handle handle = 0;
+    Tags extra;  // tags of the table head after its count (the dimension-style table has some)
+    std::vector<XDataApp> xdata;
+    std::vector<Handle> records;
+    bool present = true;
+};
+
+// One header variable: its name and the tags of its value.
+struct HeaderVar {
+    std::string name;
+    Tags tags;
+};
+
+// A section the database does not model (THUMBNAILIMAGE, ACDSDATA, ...), kept as read.
+struct RawSection {
+    std::string name;
+    Tags tags;
+};
+
+class Database {
+  public:
+    Database() = default;
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+    Database(Database&&) = default;
+    Database& operator=(Database&&) = default;
+
+    // A new drawing: the minimal valid drawing in metres of the template.
+    static Database makeNew();
+
+    // ---- objects by handle ----
+    Object* get(Handle h) const;
+    template <class T>
+    T* getAs(Handle h) const {
+        return dynamic_cast<T*>(get(h));
+    }
+    // Takes the object into the database with a fresh handle (or its own, if free) and
+    // returns the handle. The caller links it to its owner (see the helpers below).
+    Handle add(std::unique_ptr<Object> object);
+    // Takes an object read from a file under its own handle; false if the handle is taken.
+    bool adopt(std::unique_ptr<Object> object);
+    Handle newHandle() { return nextHandle_++; }
+    Handle nextHandle() const { return nextHandle_; }
+    void setNextHandle(Handle h) { nextHandle_ = h; }
+    // Removes an object and the objects it owns (attributes, vertices) from the database.
+    void erase(Handle h);
+    std::size_t objectCount() const { return objects_.size(); }
+    const std::unordered_map<Handle, std::unique_ptr<Object>>& objects() const { return objects_; }
+
+    // ---- tables ----
+    Table& table(TableId id) { return tables_[static_cast<int>(id)]; }
+    const Table& table(TableId id) const { return tables_[static_cast<int>(id)]; }
+    // A record by name, compared without regard to case as CAD programs do; 0 if none.
+    Handle findRecord(TableId id, const std::string& name) const;
+    template <class T>
+    T* record(TableId id, const std::string& name) const {
+        return getAs<T>(findRecord(id, name));
+    }
+    // Adds a table record and links it to its table.
+    Handle addRecord(TableId id, std::unique_ptr<Record> record);
+    // Extra tables after the standard nine, kept as read.
+    std::vector<RawSection> otherTables;
+
+    // ---- blocks ----
+    Handle modelSpace() const { return findRecord(TableId::BlockRecord, "*Model_Space"); }
+    Handle paperSpace() const { return findRecord(TableId::BlockRecord, "*Paper_Space"); }
+    BlockRecord* block(const std::string& name) const {
+        return record<BlockRecord>(TableId::BlockRecord, name);
+    }
+    // A new, empty block definition with its BLOCK and ENDBLK.
+    Handle addBlock(const std::string& name, Vec3 base = {}, int flags = 0);
+    // Appends an entity to a block (its attributes or vertices too), returns its handle.
+    Handle appendEntity(Handle blockRecord, std::unique_ptr<Entity> entity);
+    Handle appendToModelSpace(std::unique_ptr<Entity> entity) {
+        return appendEntity(modelSpace(), std::move(entity));
+    }
+    // Gives an insert an attribute, or a 2D polyline a vertex; closes it with a SEQEND.
+    Handle appendAttrib(Handle insert, std::unique_ptr<Attrib> attrib);
+    Handle appendVertex(Handle polyline, std::unique_ptr<Vertex> vertex);
+
+    // ---- objects section ----
+    Handle rootDictionary() const { return rootDictionary_; }
+    void setRootDictionary(Handle h) { rootDictionary_ = h; }
+    std::vector<Handle>& objectOrder() { return objectOrder_; }
+    const std::vector<Handle>& objectOrder() const { return objectOrder_; }
+    // Adds a non-graphical object to the objects section, owned by `owner`.
+    Handle addObject(std::unique_ptr<Object> object, Handle owner);
+    // A named entry of a dictionary (0 if none) and its creation.
+    Handle dictionaryEntry(Handle dictionary, const std::string& name) const;
+    void setDictionaryEntry(Handle dictionary, const std::string& name, Handle value,
+                            bool hardOwner = false);
+    // The group dictionary of the root dictionary, made when missing.
+    Handle groupDictionary();
+    // Makes a group of the given entities; unnamed groups get a "*A<n>" name.
+    Handle addGroup(const std::string& name, const std::vector<Handle>& entities,
+                    const std::string& description = {}, bool selectable = true);
+    // Makes sure an application id exists (extended data needs one).
+    Handle ensureAppId(const std::string& name);
+
+    // ---- header, classes and other sections ----
+    std::string version = "AC1024";  // $ACADVER as read
+    std::vector<HeaderVar> header;
+    const HeaderVar* headerVar(const std::string& name) const;
+    void setHeaderVar(const std::string& name, Tags tags);
+    Tags classes;                           // the CLASSES section as read
+    std::vector<RawSection> otherSections;  // written after OBJECTS, in their order
+    std::vector<std::string> comments;      // 999 comments at the top of the file
+
+  private:
+    std::unordered_map<Handle, std::unique_ptr<Object>> objects_;
+    Table tables_[static_cast<int>(TableId::Count)];
+    std::vector<Handle> objectOrder_;
+    Handle rootDictionary_ = 0;
+    Handle nextHandle_ = 1;
+    int anonymousGroups_ = 0;
+};
+
+}  // namespace wendu::host

@@ -1,0 +1,821 @@
+// The structure of a drawing file: sections, tables, blocks, entities and objects, linked into
+// the database by handle and owner. Files of any version from R12 on are read into the
+// structure of R2010 files; what older files lack is completed from the new-drawing template.
+#include "host/dxf/dxf_reader.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <sstream>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "host/dxf/drawing_completion.h"
+#include "host/dxf/dxf_object_codec.h"
+#include "host/dxf/dxf_tokenizer.h"
+#include "host/database/name_case.h"
+#include "host/database/text_encoding.h"
+
+namespace wendu::host {
+
+namespace {
+
+bool isValidUtf8(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size()) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+        if (extra < 0 || i + extra >= s.size()) return false;
+        for (int k = 1; k <= extra; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+        i += extra + 1;
+    }
+    return true;
+}
+
+// Whether a tag of a numeric group code holds a finite number; NaN, infinity or words there
+// are not kept, so no such value reaches the drawing (or the file written from it).
+bool holdsNumber(const Tag& t) {
+    switch (valueTypeOf(t.code)) {
+        case ValueType::Double:
+            return parseDouble(t.value).has_value();
+        case ValueType::Int16:
+        case ValueType::Int32:
+        case ValueType::Int64:
+        case ValueType::Bool:
+            return parseInt(t.value).has_value();
+        default:
+            return true;
+    }
+}
+
+int tableIndex(const std::string& name) {
+    for (int i = 0; i < static_cast<int>(TableId::Count); ++i)
+        if (name == tableName(static_cast<TableId>(i))) return i;
+    return -1;
+}
+
+struct TableRead {
+    std::string name;
+    std::unique_ptr<OtherRecord> head;  // the TABLE entry itself
+    std::vector<std::unique_ptr<Object>> records;
+};
+
+struct BlockRead {
+    std::unique_ptr<Object> begin;  // BLOCK
+    std::unique_ptr<Object> end;    // ENDBLK
+    std::string where;
+};
+
+// An entity or object read, with where it belongs until handles are settled.
+struct Staged {
+    std::unique_ptr<Object> object;
+    int block = -1;      // index into blocks; -1 the entities section
+    std::size_t parent;  // index into staged of the insert or polyline owning it, or npos
+};
+constexpr std::size_t npos = static_cast<std::size_t>(-1);
+
+class Reader {
+  public:
+    Reader(std::string_view data, ReadResult& result, bool mapped = false)
+        : data_(data), result_(result), mapped_(mapped) {}
+
+    bool run(Database& db) {
+        stream_ = openTagStream(data_);
+        if (!advance()) {
+            return refuse(stream_->error().empty() ? "the file is empty or not a drawing file"
+                                                   : stream_->error());
+        }
+        bool sawEof = false, sawSection = false;
+        while (!done_) {
+            if (cur_.code == 999) {
+                comments_.push_back(cur_.value);
+                if (!advance()) break;
+                continue;
+            }
+            if (cur_.code == 0 && cur_.value == "EOF") {
+                sawEof = true;
+                break;
+            }
+            if (cur_.code == 0 && cur_.value == "SECTION") {
+                sawSection = true;
+                if (!advance()) break;
+                if (cur_.code != 2) {
+                    repair("a section without a name at " + here() + " was skipped");
+                    skipSection();
+                    continue;
+                }
+                std::string name = cur_.value;
+                advance();
+                if (!readSection(name)) return false;
+                continue;
+            }
+            if (!sawSection)
+                return refuse("not a drawing file: it does not begin with a section (" + here() +
+                              ")");
+            repair("unexpected tag " + std::to_string(cur_.code) + " \"" +
+                   cur_.value.substr(0, 40) + "\" between sections at " + here() + " skipped");
+            if (!advance()) break;
+        }
+        if (!stream_->error().empty()) {
+            // A malformed tag: everything before it is kept if the file had its sections.
+            if (!sawSection) return refuse(stream_->error() + " at " + stream_->where());
+            repair("the file is damaged at " + stream_->where() + " (" + stream_->error() +
+                   "); what follows was not read");
+        } else if (!sawEof) {
+            repair("the file ends without EOF");
+        } else {
+            std::string_view rest = remainingAfterEof();
+            if (!rest.empty()) repair("data after EOF ignored");
+        }
+        if (!sawSection) return refuse("not a drawing file: no sections found");
+        return finish(db);
+    }
+
+  private:
+    // ---- tags ----
+
+    // Where the current tag is, for messages (made only when a message needs it).
+    std::string here() const { return stream_->where(); }
+
+    bool advance() {
+        if (done_) return false;
+        if (!stream_->next(cur_)) {
+            done_ = true;
+            cur_ = Tag{0, "EOF"};
+            return false;
+        }
+        if (mapped_ && ++sinceRelease_ == 1 << 16) releaseConsumed();
+        if (!holdsNumber(cur_)) {
+            repair("group code " + std::to_string(cur_.code) + " at " + here() + " holds \"" +
+                   cur_.value.substr(0, 40) + "\", not a number; read as 0");
+            cur_.value = "0";
+        }
+        if (valueTypeOf(cur_.code) == ValueType::String && needsDecoding(cur_.value)) {
+            // \U+XXXX escapes belong to the code-page text of older files; from R2007 on
+            // text is UTF-8 and only invalid sequences are mended.
+            if (charset_ != "UTF-8" || !isValidUtf8(cur_.value))
+                cur_.value = decodeDxfText(cur_.value, charset_);
+        }
+        return true;
+    }
+
+    bool atEndOfSection() const {
+        return done_ || (cur_.code == 0 && (cur_.value == "ENDSEC" || cur_.value == "EOF" ||
+                                            cur_.value == "SECTION"));
+    }
+
+    // Collects the tags of one object: everything up to the next 0-tag. The storage is
+    // reused from object to object (values are swapped, not copied), so reading allocates
+    // only for what the objects keep.
+    TagSpan collect() {
+        std::size_t n = 0;
+        while (advance() && cur_.code != 0) {
+            if (n == scratch_.size()) scratch_.emplace_back();
+            scratch_[n].code = cur_.code;
+            scratch_[n].value.swap(cur_.value);
+            ++n;
+        }
+        return TagSpan(scratch_.data(), n);
+    }
+
+    void skipSection() {
+        while (!atEndOfSection()) advance();
+        if (cur_.code == 0 && cur_.value == "ENDSEC") advance();
+    }
+
+    void endSection(const std::string& name) {
+        if (cur_.code == 0 && cur_.value == "ENDSEC") {
+            advance();
+        } else if (!done_ || stream_->error().empty()) {
+            repair("section " + name + " has no ENDSEC");
+        }
+    }
+
+    std::string_view remainingAfterEof() const {
+        // Only what is left after the EOF tag itself.
+        return stream_->atEnd() ? std::string_view() : std::string_view("x");
+    }
+
+    bool refuse(const std::string& why) {
+        result_.ok = false;
+        result_.error = why;
+        return false;
+    }
+    void repair(const std::string& what) {
+        if (result_.repairs.size() < 200) result_.repairs.push_back(what);
+    }
+
+    // Gives the pages of a mapped file that are read back to the system: every tag is a copy.
+    void releaseConsumed() {
+        sinceRelease_ = 0;
+        const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+        std::size_t upto = stream_->consumed() / page * page;
+        if (upto <= released_ + (16u << 20)) return;
+        madvise(const_cast<char*>(data_.data()) + released_, upto - released_, MADV_DONTNEED);
+        released_ = upto;
+    }
+
+    // ---- sections ----
+
+    bool readSection(const std::string& name) {
+        if (name == "HEADER") {
+            readHeader();
+        } else if (name == "CLASSES") {
+            while (!atEndOfSection()) {
+                classes_.push_back(cur_);
+                advance();
+            }
+        } else if (name == "TABLES") {
+            readTables();
+        } else if (name == "BLOCKS") {
+            readBlocks();
+        } else if (name == "ENTITIES") {
+            readEntities(-1, Section::Entities);
+        } else if (name == "OBJECTS") {
+            readObjects();
+        } else {
+            RawSection raw{name, {}};
+            while (!atEndOfSection()) {
+                raw.tags.push_back(cur_);
+                advance();
+            }
+            otherSections_.push_back(std::move(raw));
+        }
+        endSection(name);
+        return true;
+    }
+
+    void readHeader() {
+        while (!atEndOfSection()) {
+            if (cur_.code != 9) {
+                repair("header tag " + std::to_string(cur_.code) + " outside a variable at " +
+                       here() + " skipped");
+                advance();
+                continue;
+            }
+            HeaderVar var{cur_.value, {}};
+            while (advance() && cur_.code != 9 && cur_.code != 0) var.tags.push_back(cur_);
+            if (var.name == "$ACADVER" && !var.tags.empty()) {
+                version_ = var.tags[0].value;
+                updateCharset();
+            } else if (var.name == "$DWGCODEPAGE" && !var.tags.empty()) {
+                codepage_ = var.tags[0].value;
+                updateCharset();
+            } else if (var.name == "$HANDSEED" && !var.tags.empty()) {
+                if (auto h = parseHandle(var.tags[0].value)) handseed_ = *h;
+            }
+            header_.push_back(std::move(var));
+        }
+    }
+
+    void updateCharset() {
+        // From R2007 on, text is UTF-8; before, it is in the drawing's code page.
+        charset_ = version_ >= "AC1021" ? "UTF-8" : codepageCharset(codepage_);
+    }
+
+    void readTables() {
+        while (!atEndOfSection()) {
+            if (cur_.code == 0 && cur_.value != "TABLE" && tableIndex(cur_.value) >= 0) {
+                // Entries whose TABLE head is missing: a head is made for them.
+                repair("entries of table " + cur_.value + " at " + here() +
+                       " had no table head; one was made");
+                TableRead table;
+                table.name = cur_.value;
+                table.head = std::make_unique<OtherRecord>("TABLE");
+                readRecords(table);
+                tables_.push_back(std::move(table));
+                continue;
+            }
+            if (!(cur_.code == 0 && cur_.value == "TABLE")) {
+                repair("unexpected tag " + std::to_string(cur_.code) + " \"" +
+                       cur_.value.substr(0, 40) + "\" in the tables at " + here() + " skipped");
+                if (cur_.code == 0)
+                    collect();
+                else
+                    advance();
+                continue;
+            }
+            TableRead table;
+            std::string at = here();
+            TagSpan tags = collect();
+            Tags head;
+            for (const Tag& t : tags) {
+                if (t.code == 2 && table.name.empty())
+                    table.name = t.value;
+                else
+                    head.push_back(t);
+            }
+            if (table.name.empty()) {
+                repair("a table without a name at " + at + " was skipped");
+                while (!atEndOfSection() && !(cur_.code == 0 && cur_.value == "ENDTAB")) advance();
+                if (cur_.code == 0 && cur_.value == "ENDTAB") advance();
+                continue;
+            }
+            auto headObject = decodeObject("TABLE", head, Section::Tables);
+            table.head.reset(static_cast<OtherRecord*>(headObject.release()));
+            readRecords(table);
+            tables_.push_back(std::move(table));
+        }
+    }
+
+    void readRecords(TableRead& table) {
+        while (!atEndOfSection() &&
+               !(cur_.code == 0 && (cur_.value == "ENDTAB" || cur_.value == "TABLE"))) {
+            if (cur_.code != 0) {
+                advance();
+                continue;
+            }
+            std::string type = cur_.value;
+            table.records.push_back(decodeObject(type, collect(), Section::Tables));
+        }
+        if (cur_.code == 0 && cur_.value == "ENDTAB")
+            advance();
+        else
+            repair("table " + table.name + " has no ENDTAB");
+    }
+
+    void readBlocks() {
+        while (!atEndOfSection()) {
+            if (!(cur_.code == 0 && cur_.value == "BLOCK")) {
+                repair("unexpected tag " + std::to_string(cur_.code) + " \"" +
+                       cur_.value.substr(0, 40) + "\" in the blocks at " + here() + " skipped");
+                if (cur_.code == 0) {
+                    collect();
+                } else {
+                    advance();
+                }
+                continue;
+            }
+            BlockRead block;
+            block.where = here();
+            block.begin = decodeObject("BLOCK", collect(), Section::Blocks);
+            int index = static_cast<int>(blocks_.size());
+            blocks_.push_back(std::move(block));
+            readEntities(index, Section::Blocks);
+            if (cur_.code == 0 && cur_.value == "ENDBLK") {
+                blocks_[index].end = decodeObject("ENDBLK", collect(), Section::Blocks);
+            } else {
+                repair("block at " + blocks_[index].where + " has no ENDBLK");
+            }
+        }
+    }
+
+    // Entities up to the end of the section (or ENDBLK in a block).
+    void readEntities(int block, Section section) {
+        std::size_t parent = npos;
+        while (!atEndOfSection()) {
+            if (cur_.code != 0) {
+                repair("tag " + std::to_string(cur_.code) + " outside an entity at " + here() +
+                       " skipped");
+                advance();
+                continue;
+            }
+            if (section == Section::Blocks && (cur_.value == "ENDBLK" || cur_.value == "BLOCK"))
+                break;
+            std::string type = cur_.value;
+            TagSpan tags = collect();
+            bool attribsFollow = false;
+            if (type == "INSERT")
+                for (const Tag& t : tags)
+                    if (t.code == 66) attribsFollow = parseInt(t.value).value_or(0) != 0;
+            auto object = decodeObject(type, tags, section);
+            std::size_t index = staged_.size();
+            Kind kind = object->kind;
+            bool child = false;
+            if (parent != npos) {
+                Kind parentKind = staged_[parent].object->kind;
+                child = (kind == Kind::Attrib && parentKind == Kind::Insert) ||
+                        (kind == Kind::Vertex && parentKind == Kind::Polyline) ||
+                        kind == Kind::SeqEnd;
+            }
+            if (kind == Kind::SeqEnd && parent == npos) {
+                repair("a SEQEND without its polyline or insert was dropped");
+                continue;
+            }
+            if (!child && (kind == Kind::Attrib || kind == Kind::Vertex)) {
+                repair("a " + type + " without its owner was dropped");
+                continue;
+            }
+            if (!child && parent != npos) {
+                // A sequence that was not closed with SEQEND.
+                repair("a " + staged_[parent].object->type + " sequence without SEQEND was closed");
+                parent = npos;
+            }
+            staged_.push_back(Staged{std::move(object), block, child ? parent : npos});
+            if (child) {
+                if (kind == Kind::SeqEnd) parent = npos;
+            } else if (kind == Kind::Insert || kind == Kind::Polyline) {
+                // Attributes follow an insert only when it says so (66); vertices always.
+                if (kind == Kind::Polyline || attribsFollow) parent = index;
+            }
+        }
+    }
+
+    void readObjects() {
+        while (!atEndOfSection()) {
+            if (cur_.code != 0) {
+                repair("tag outside an object at " + here() + " skipped");
+                advance();
+                continue;
+            }
+            std::string type = cur_.value;
+            TagSpan tags = collect();
+            objects_.push_back(decodeObject(type, tags, Section::Objects));
+        }
+    }
+
+    // ---- linking ----
+
+    bool finish(Database& db);
+
+    std::string_view data_;
+    ReadResult& result_;
+    bool mapped_ = false;
+    std::size_t sinceRelease_ = 0, released_ = 0;
+    std::unique_ptr<TagStream> stream_;
+    Tag cur_;
+    bool done_ = false;
+    std::string version_ = "AC1009";
+    std::string codepage_ = "ANSI_1252";
+    std::string charset_ = "CP1252";
+    Handle handseed_ = 0;
+    Tags scratch_;
+
+    std::vector<std::string> comments_;
+    std::vector<HeaderVar> header_;
+    Tags classes_;
+    std::vector<TableRead> tables_;
+    std::vector<BlockRead> blocks_;
+    std::vector<Staged> staged_;
+    std::vector<std::unique_ptr<Object>> objects_;
+    std::vector<RawSection> otherSections_;
+
+    friend class Linker;
+};
+
+// Takes the parts read into the database, settling handles: a missing handle gets a fresh
+// one, a duplicate one too (with a repair note).
+class Linker {
+  public:
+    Linker(Database& db, ReadResult& result, bool handlesExpected)
+        : db_(db), result_(result), handlesExpected_(handlesExpected) {}
+
+    void noteHandle(Handle h) { maxHandle_ = std::max(maxHandle_, h); }
+    void start(Handle seed) { db_.setNextHandle(std::max(seed, maxHandle_ + 1)); }
+
+    // A handle for something read: its own if free, else a fresh one.
+    Handle settle(Handle h, const std::string& what) {
+        if (h != 0 && used_.insert(h).second) return h;
+        if (h != 0)
+            repair("duplicate handle " + formatHandle(h) + " of " + what + " replaced");
+        else if (handlesExpected_ && emptyNotes_++ == 0)
+            repair("objects without handles were given new ones");
+        Handle fresh;
+        do {
+            fresh = db_.newHandle();
+        } while (!used_.insert(fresh).second);
+        return fresh;
+    }
+
+    Handle adopt(std::unique_ptr<Object> object) {
+        object->handle = settle(object->handle, object->type);
+        Handle h = object->handle;
+        db_.adopt(std::move(object));
+        return h;
+    }
+
+    void repair(const std::string& what) {
+        if (result_.repairs.size() < 200) result_.repairs.push_back(what);
+    }
+
+  private:
+    Database& db_;
+    ReadResult& result_;
+    bool handlesExpected_;
+    Handle maxHandle_ = 0;
+    std::unordered_set<Handle> used_;
+    int emptyNotes_ = 0;
+};
+
+// The fields of a BLOCK entity, read into its block record.
+void takeBlockBegin(BlockRecord& record, Object& begin, std::string& name) {
+    std::string name2, name3;
+    auto* entity = dynamic_cast<Entity*>(&begin);
+    record.blockHandle = begin.handle;
+    if (entity) {
+        record.blockLayer = entity->layer;
+        record.blockEntityExtra = entity->entityExtra;
+        if (entity->paperSpace)
+            record.blockEntityExtra.insert(record.blockEntityExtra.begin(), Tag{67, "1"});
+    }
+    record.blockXData = begin.xdata;
+    Tags rest;
+    std::string_view subclass;
+    for (const Tag& t : begin.extra) {
+        if (t.code == 100) subclass = t.value;
+        bool ours = subclass.empty() || subclass == "AcDbBlockBegin";
+        if (ours && t.code == 2) {
+            if (name2.empty()) name2 = t.value;
+            continue;
+        }
+        if (ours && t.code == 3) {
+            if (name3.empty()) name3 = t.value;
+            continue;
+        }
+        if (ours && t.code == 70) {
+            record.blockFlags = static_cast<int>(parseInt(t.value).value_or(0));
+            continue;
+        }
+        if (ours && t.code == 10) {
+            record.base.x = parseDouble(t.value).value_or(0);
+            continue;
+        }
+        if (ours && t.code == 20) {
+            record.base.y = parseDouble(t.value).value_or(0);
+            continue;
+        }
+        if (ours && t.code == 30) {
+            record.base.z = parseDouble(t.value).value_or(0);
+            continue;
+        }
+        if (ours && t.code == 1) {
+            record.xrefPath = t.value;
+            continue;
+        }
+        if (ours && t.code == 4) {
+            record.description = t.value;
+            continue;
+        }
+        if (t.code == 100 && t.value == "AcDbBlockBegin") continue;
+        rest.push_back(t);
+    }
+    record.blockExtra = std::move(rest);
+    if (name.empty()) name = name2.empty() ? name3 : name2;
+}
+
+void takeBlockEnd(BlockRecord& record, Object& end) {
+    record.endHandle = end.handle;
+    if (auto* entity = dynamic_cast<Entity*>(&end)) {
+        record.endLayer = entity->layer;
+        record.endEntityExtra = entity->entityExtra;
+        if (entity->paperSpace)
+            record.endEntityExtra.insert(record.endEntityExtra.begin(), Tag{67, "1"});
+    }
+    Tags rest;
+    for (const Tag& t : end.extra)
+        if (!(t.code == 100 && t.value == "AcDbBlockEnd")) rest.push_back(t);
+    record.endExtra = std::move(rest);
+}
+
+bool Reader::finish(Database& db) {
+    db = Database();
+    db.version = version_;
+    db.header = std::move(header_);
+    db.classes = std::move(classes_);
+    db.otherSections = std::move(otherSections_);
+    db.comments = std::move(comments_);
+
+    Linker link(db, result_, version_ >= "AC1012");
+    for (auto& t : tables_) {
+        link.noteHandle(t.head->handle);
+        for (auto& r : t.records) link.noteHandle(r->handle);
+    }
+    for (auto& b : blocks_) {
+        link.noteHandle(b.begin->handle);
+        if (b.end) link.noteHandle(b.end->handle);
+    }
+    for (auto& s : staged_) link.noteHandle(s.object->handle);
+    for (auto& o : objects_) link.noteHandle(o->handle);
+    link.start(handseed_);
+
+    // Tables.
+    for (auto& t : tables_) {
+        int index = tableIndex(t.name);
+        if (index < 0) {
+            // A table we do not know: kept as its tags.
+            RawSection raw{t.name, {}};
+            raw.tags = t.head->extra;
+            db.otherTables.push_back(std::move(raw));
+            continue;
+        }
+        Table& table = db.table(static_cast<TableId>(index));
+        if (table.handle != 0) {
+            link.repair("a second " + t.name + " table was merged into the first");
+        } else {
+            table.handle = link.settle(t.head->handle, "table " + t.name);
+        }
+        Tags head;
+        for (const Tag& tag : t.head->extra)
+            if (!(tag.code == 100 && tag.value == "AcDbSymbolTable") && tag.code != 70)
+                head.push_back(tag);
+        if (table.extra.empty()) table.extra = std::move(head);
+        table.xdata = t.head->xdata;
+        std::unordered_set<std::string> names;
+        for (auto& r : t.records) {
+            auto* record = dynamic_cast<Record*>(r.get());
+            if (!record) continue;
+            if (!names.insert(foldNameCase(record->name)).second &&
+                index != static_cast<int>(TableId::BlockRecord)) {
+                link.repair("duplicate " + t.name + " entry \"" + record->name + "\" dropped");
+                continue;
+            }
+            if (record->owner == 0) record->owner = table.handle;
+            Handle h = link.adopt(std::move(r));
+            table.records.push_back(h);
+        }
+    }
+    for (int i = 0; i < static_cast<int>(TableId::Count); ++i)
+        db.table(static_cast<TableId>(i)).present = db.table(static_cast<TableId>(i)).handle != 0;
+
+    // Blocks, paired with their records by name.
+    Table& recordTable = db.table(TableId::BlockRecord);
+    if (recordTable.handle == 0) recordTable.handle = db.newHandle();
+    std::unordered_map<std::string, Handle> recordByName;
+    for (Handle h : recordTable.records)
+        if (auto* r = db.getAs<BlockRecord>(h)) recordByName.emplace(foldNameCase(r->name), h);
+    std::vector<Handle> blockOfIndex(blocks_.size(), 0);
+    int unnamed = 0;
+    for (std::size_t i = 0; i < blocks_.size(); ++i) {
+        BlockRead& b = blocks_[i];
+        std::string name;
+        auto record = std::make_unique<BlockRecord>();
+        takeBlockBegin(*record, *b.begin, name);
+        // Files before R13 call the two spaces by other names.
+        if (foldNameCase(name) == "$model_space") name = "*Model_Space";
+        if (foldNameCase(name) == "$paper_space") name = "*Paper_Space";
+        if (name.empty()) {
+            do {
+                name = "*U" + std::to_string(900000 + ++unnamed);
+            } while (recordByName.count(foldNameCase(name)));
+            link.repair("a block without a name at " + b.where + " was named " + name);
+        }
+        Handle recordHandle = 0;
+        if (auto it = recordByName.find(foldNameCase(name)); it != recordByName.end()) {
+            recordHandle = it->second;
+            if (blockOfIndex.end() !=
+                std::find(blockOfIndex.begin(), blockOfIndex.end(), recordHandle)) {
+                link.repair("a second definition of block \"" + name + "\" was dropped");
+                continue;
+            }
+        }
+        if (recordHandle == 0) {
+            record->name = name;
+            record->owner = recordTable.handle;
+            record->handle = 0;
+            recordHandle = link.adopt(std::move(record));
+            recordTable.records.push_back(recordHandle);
+            recordByName.emplace(foldNameCase(name), recordHandle);
+            record = nullptr;
+        }
+        auto* target = db.getAs<BlockRecord>(recordHandle);
+        if (record) {
+            // The record read from the table keeps its own fields; the BLOCK adds its own.
+            std::string ignored = name;
+            takeBlockBegin(*target, *b.begin, ignored);
+        } else {
+            takeBlockBegin(*target, *b.begin, name);
+        }
+        target->blockHandle = link.settle(b.begin->handle, "BLOCK " + name);
+        if (b.end) {
+            takeBlockEnd(*target, *b.end);
+            target->endHandle = link.settle(b.end->handle, "ENDBLK " + name);
+        } else {
+            target->endHandle = link.settle(0, "ENDBLK");
+        }
+        blockOfIndex[i] = recordHandle;
+    }
+    ensureSpaces(db);
+    // Records listed in the table without a BLOCK in the blocks section.
+    for (Handle h : recordTable.records)
+        if (auto* r = db.getAs<BlockRecord>(h)) {
+            if (r->blockHandle == 0) r->blockHandle = link.settle(0, "BLOCK");
+            if (r->endHandle == 0) r->endHandle = link.settle(0, "ENDBLK");
+        }
+    Handle modelSpace = db.modelSpace(), paperSpace = db.paperSpace();
+
+    // Entities: into their block, children into their insert or polyline.
+    std::vector<Handle> handleOf(staged_.size(), 0);
+    for (std::size_t i = 0; i < staged_.size(); ++i) {
+        Staged& s = staged_[i];
+        auto* entity = static_cast<Entity*>(s.object.get());
+        Handle blockHandle =
+            s.block >= 0 ? blockOfIndex[s.block] : (entity->paperSpace ? paperSpace : modelSpace);
+        if (s.parent != npos) {
+            Handle parent = handleOf[s.parent];
+            entity->owner = parent;
+            Handle h = link.adopt(std::move(s.object));
+            handleOf[i] = h;
+            Object* p = db.get(parent);
+            if (auto* insert = dynamic_cast<Insert*>(p)) {
+                if (db.get(h)->kind == Kind::SeqEnd)
+                    insert->seqend = h;
+                else
+                    insert->attribs.push_back(h);
+            } else if (auto* polyline = dynamic_cast<Polyline*>(p)) {
+                if (db.get(h)->kind == Kind::SeqEnd)
+                    polyline->seqend = h;
+                else
+                    polyline->vertices.push_back(h);
+            }
+            continue;
+        }
+        auto* block = db.getAs<BlockRecord>(blockHandle);
+        if (!block) {
+            link.repair("an entity of a dropped block was dropped");
+            continue;
+        }
+        entity->owner = blockHandle;
+        if (blockHandle == paperSpace) entity->paperSpace = true;
+        Handle h = link.adopt(std::move(s.object));
+        handleOf[i] = h;
+        block->entities.push_back(h);
+    }
+    // Sequences that ended without SEQEND get one.
+    for (std::size_t i = 0; i < handleOf.size(); ++i) {
+        Object* o = db.get(handleOf[i]);
+        if (!o) continue;
+        if (auto* insert = dynamic_cast<Insert*>(o);
+            insert && !insert->attribs.empty() && !insert->seqend) {
+            auto seqend = std::make_unique<SeqEnd>();
+            seqend->owner = insert->handle;
+            seqend->layer = insert->layer;
+            insert->seqend = db.add(std::move(seqend));
+        } else if (auto* polyline = dynamic_cast<Polyline*>(o); polyline && !polyline->seqend) {
+            auto seqend = std::make_unique<SeqEnd>();
+            seqend->owner = polyline->handle;
+            seqend->layer = polyline->layer;
+            polyline->seqend = db.add(std::move(seqend));
+        }
+    }
+
+    // Objects: the first is the named-objects dictionary.
+    for (auto& o : objects_) {
+        bool first = db.objectOrder().empty();
+        Handle h = link.adopt(std::move(o));
+        db.objectOrder().push_back(h);
+        if (first && db.getAs<Dictionary>(h)) db.setRootDictionary(h);
+    }
+    completeDrawing(db, result_.repairs, version_ >= "AC1015");
+    result_.ok = true;
+    return true;
+}
+
+}  // namespace
+
+namespace {
+
+ReadResult readWith(std::string_view data, Database& out, bool mapped) {
+    ReadResult result;
+    Reader reader(data, result, mapped);
+    if (!reader.run(out)) {
+        if (result.error.empty()) result.error = "the file could not be read";
+        result.ok = false;
+        out = Database::makeNew();
+    }
+    return result;
+}
+
+ReadResult failed(Database& out, std::string why) {
+    ReadResult result;
+    result.error = std::move(why);
+    out = Database::makeNew();
+    return result;
+}
+
+}  // namespace
+
+ReadResult readDxf(std::string_view data, Database& out) {
+    return readWith(data, out, false);
+}
+
+ReadResult readDxfMapped(std::string_view data, Database& out) {
+    return readWith(data, out, true);
+}
+
+ReadResult readDxfFile(const std::string& path, Database& out) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return failed(out, "cannot open " + path);
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return failed(out, "cannot read " + path + ": not a file");
+    }
+    if (info.st_size == 0) {
+        ::close(fd);
+        return readDxf(std::string_view(), out);
+    }
+    auto size = static_cast<std::size_t>(info.st_size);
+    void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    ::close(fd);
+    if (map == MAP_FAILED) return failed(out, "cannot read " + path);
+    ::madvise(map, size, MADV_SEQUENTIAL);
+    ReadResult result = readDxfMapped(std::string_view(static_cast<const char*>(map), size), out);
+    ::munmap(map, size);
+    return result;
+}
+
+}  // namespace wendu::host

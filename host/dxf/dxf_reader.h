@@ -1,0 +1,26 @@
+// Reading a drawing file into the database.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/database/database.h"
+
+namespace wendu::host {
+
+struct ReadResult {
+    bool ok = false;
+    std::string error;                 // why the file was refused, naming the place
+    std::vector<std::string> repairs;  // one line per repair made while reading
+};
+
+// Reads ASCII (R12 to R2018) or binary DXF. On success `out` holds the drawing with text in
+// UTF-8; on failure `out` is left as a new drawing.
+ReadResult readDxf(std::string_view data, Database& out);
+// The same, told that `data` is a mapped file whose pages may be given back to the system once
+// read, so that a large file does not stay in memory beside its drawing.
+ReadResult readDxfMapped(std::string_view data, Database& out);
+ReadResult readDxfFile(const std::string& path, Database& out);
+
+}  // namespace wendu::host

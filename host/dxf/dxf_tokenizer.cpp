@@ -1,0 +1,93 @@
+#include "host/dxf/dxf_tokenizer.h"
+
+#include <charconv>
+#include <cstring>
+
+namespace wendu::host {
+
+namespace {
+
+constexpr std::string_view kBinarySentinel("AutoCAD Binary DXF\r\n\x1a\0", 22);
+
+class AsciiTagStream : public TagStream {
+  public:
+    explicit AsciiTagStream(std::string_view data) : data_(data) {
+        // A byte-order mark is not part of the first tag.
+        if (data_.substr(0, 3) == "\xEF\xBB\xBF") pos_ = 3;
+    }
+
+    bool next(Tag& out) override {
+        std::string_view codeLine;
+        // Blank lines between tags are tolerated (some writers end files with them).
+        do {
+            if (!readLine(codeLine)) return false;
+        } while (trim(codeLine).empty() && pos_ < data_.size());
+        tagLine_ = line_;
+        std::string_view code = trim(codeLine);
+        if (code.empty()) return false;  // only blank lines were left
+        int value = 0;
+        auto [end, ec] = std::from_chars(code.data(), code.data() + code.size(), value);
+        if (ec != std::errc() || end != code.data() + code.size() || value < -32768 ||
+            value > 32767) {
+            error_ = "group code expected, found \"" + std::string(code.substr(0, 40)) + "\"";
+            return false;
+        }
+        std::string_view valueLine;
+        if (!readLine(valueLine)) {
+            error_ = "the file ends after group code " + std::to_string(value);
+            return false;
+        }
+        out.code = value;
+        // Leading blanks are part of string values; trailing blanks and CR are not part of
+        // numbers. Strings keep all but the line end.
+        if (valueTypeOf(value) == ValueType::String)
+            out.value.assign(valueLine);
+        else
+            out.value.assign(trim(valueLine));
+        return true;
+    }
+
+    std::string where() const override { return "line " + std::to_string(tagLine_); }
+    bool atEnd() const override { return pos_ >= data_.size(); }
+    std::size_t consumed() const override { return pos_; }
+
+  private:
+    bool readLine(std::string_view& line) {
+        if (pos_ >= data_.size()) return false;
+        const char* begin = data_.data() + pos_;
+        const void* nl = std::memchr(begin, '\n', data_.size() - pos_);
+        std::size_t len = nl ? static_cast<const char*>(nl) - begin : data_.size() - pos_;
+        line = std::string_view(begin, len);
+        pos_ += len + (nl ? 1 : 0);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        ++line_;
+        return true;
+    }
+    static std::string_view trim(std::string_view s) {
+        while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+        while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+            s.remove_suffix(1);
+        return s;
+    }
+
+    std::string_view data_;
+    std::size_t pos_ = 0;
+    std::size_t line_ = 0;
+    std::size_t tagLine_ = 0;
+};
+
+}  // namespace
+
+bool isBinaryDxf(std::string_view data) {
+    return data.substr(0, 22) == kBinarySentinel;
+}
+
+std::unique_ptr<TagStream> openAsciiTagStream(std::string_view data) {
+    return std::make_unique<AsciiTagStream>(data);
+}
+
+std::unique_ptr<TagStream> openTagStream(std::string_view data) {
+    return isBinaryDxf(data) ? openBinaryTagStream(data) : openAsciiTagStream(data);
+}
+
+}  // namespace wendu::host

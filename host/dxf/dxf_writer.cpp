@@ -1,0 +1,229 @@
+#include "host/dxf/dxf_writer.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+
+#include "host/dxf/dxf_object_codec.h"
+
+namespace wendu::host {
+
+namespace {
+
+// Writes the drawing section by section, handing the text to `flush` in pieces so that a
+// large drawing never needs its whole file in memory.
+class Writer {
+  public:
+    Writer(const Database& db, std::function<bool(std::string&)> flush)
+        : db_(db), out_(buf_), flush_(std::move(flush)) {}
+
+    bool run() {
+        for (const std::string& c : db_.comments) out_.tag(999, c);
+        header();
+        section("CLASSES", [&] { out_.tags(db_.classes); });
+        section("TABLES", [&] { tables(); });
+        section("BLOCKS", [&] { blocks(); });
+        section("ENTITIES", [&] {
+            writeEntities(db_.modelSpace());
+            writeEntities(db_.paperSpace());
+        });
+        section("OBJECTS", [&] {
+            for (Handle h : db_.objectOrder())
+                if (const Object* o = db_.get(h)) object(*o);
+        });
+        for (const RawSection& s : db_.otherSections) section(s.name, [&] { out_.tags(s.tags); });
+        out_.tag(0, "EOF");
+        return ok_ && flush_(buf_);
+    }
+
+  private:
+    template <class Body>
+    void section(const std::string& name, Body&& body) {
+        out_.tag(0, "SECTION");
+        out_.tag(2, name);
+        body();
+        out_.tag(0, "ENDSEC");
+    }
+
+    void object(const Object& o) {
+        encodeObject(o, out_);
+        if (buf_.size() > (1 << 20)) {
+            ok_ = ok_ && flush_(buf_);
+            buf_.clear();
+        }
+    }
+
+    void header() {
+        section("HEADER", [&] {
+            const std::string version = outputVersion(db_);
+            out_.tag(9, "$ACADVER");
+            out_.tag(1, version);
+            bool seed = false;
+            for (const HeaderVar& v : db_.header) {
+                if (v.name == "$ACADVER") continue;
+                out_.tag(9, v.name);
+                if (v.name == "$HANDSEED") {
+                    out_.handle(5, db_.nextHandle());
+                    seed = true;
+                } else if (v.name == "$DWGCODEPAGE" && v.tags.empty()) {
+                    out_.tag(3, "ANSI_1252");
+                } else {
+                    out_.tags(v.tags);
+                }
+            }
+            if (!db_.headerVar("$DWGCODEPAGE")) {
+                out_.tag(9, "$DWGCODEPAGE");
+                out_.tag(3, "ANSI_1252");
+            }
+            if (!seed) {
+                out_.tag(9, "$HANDSEED");
+                out_.handle(5, db_.nextHandle());
+            }
+        });
+    }
+
+    void tables() {
+        for (int i = 0; i < static_cast<int>(TableId::Count); ++i) {
+            const Table& t = db_.table(static_cast<TableId>(i));
+            out_.tag(0, "TABLE");
+            out_.tag(2, tableName(static_cast<TableId>(i)));
+            out_.handle(5, t.handle);
+            out_.handle(330, 0);
+            out_.tag(100, "AcDbSymbolTable");
+            out_.integer(70, static_cast<long long>(t.records.size()));
+            out_.tags(t.extra);
+            for (const auto& app : t.xdata) {
+                out_.tag(1001, app.app);
+                out_.tags(app.tags);
+            }
+            for (Handle h : t.records)
+                if (const Object* r = db_.get(h)) object(*r);
+            out_.tag(0, "ENDTAB");
+        }
+        for (const RawSection& raw : db_.otherTables) {
+            out_.tag(0, "TABLE");
+            out_.tag(2, raw.name);
+            out_.tags(raw.tags);
+            out_.tag(0, "ENDTAB");
+        }
+    }
+
+    void blocks() {
+        Handle model = db_.modelSpace(), paper = db_.paperSpace();
+        for (Handle h : db_.table(TableId::BlockRecord).records) {
+            const auto* block = db_.getAs<BlockRecord>(h);
+            if (!block) continue;
+            encodeBlockBegin(*block, out_);
+            if (h != model && h != paper) writeEntities(h);
+            encodeBlockEnd(*block, out_);
+        }
+    }
+
+    void writeEntities(Handle blockHandle) {
+        const auto* block = db_.getAs<BlockRecord>(blockHandle);
+        if (!block) return;
+        for (Handle h : block->entities) {
+            const Object* o = db_.get(h);
+            if (!o) continue;
+            object(*o);
+            const std::vector<Handle>* children = nullptr;
+            Handle seqend = 0;
+            if (auto* insert = dynamic_cast<const Insert*>(o)) {
+                children = &insert->attribs;
+                seqend = insert->seqend;
+            } else if (auto* polyline = dynamic_cast<const Polyline*>(o)) {
+                children = &polyline->vertices;
+                seqend = polyline->seqend;
+            }
+            if (!children) continue;
+            for (Handle c : *children)
+                if (const Object* child = db_.get(c)) object(*child);
+            if (children->empty() && o->kind == Kind::Insert) continue;
+            if (const Object* end = db_.get(seqend)) object(*end);
+        }
+    }
+
+    const Database& db_;
+    std::string buf_;
+    DxfOut out_;
+    std::function<bool(std::string&)> flush_;
+    bool ok_ = true;
+};
+
+}  // namespace
+
+std::string outputVersion(const Database& db) {
+    return db.version > "AC1024" && db.version <= "AC1032" ? db.version : "AC1024";
+}
+
+std::string writeDxf(const Database& db) {
+    std::string text;
+    Writer(db, [&](std::string& piece) {
+        text += piece;
+        return true;
+    }).run();
+    return text;
+}
+
+WriteResult writeDxfFile(const Database& db, const std::string& path) {
+    WriteResult result;
+    std::string temp = path + ".XXXXXX";
+    int fd = mkstemp(temp.data());
+    if (fd < 0) {
+        result.error = "cannot write beside " + path + ": " + std::strerror(errno);
+        return result;
+    }
+    int error = 0;
+    auto writeAll = [&](std::string& piece) {
+        const char* p = piece.data();
+        std::size_t left = piece.size();
+        while (left > 0) {
+            ssize_t n = ::write(fd, p, left);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                error = n < 0 ? errno : ENOSPC;
+                return false;
+            }
+            p += n;
+            left -= static_cast<std::size_t>(n);
+        }
+        piece.clear();
+        return true;
+    };
+    bool written = Writer(db, writeAll).run();
+    if (written && ::fsync(fd) != 0) written = false, error = errno;
+    // mkstemp makes the file private: give it the permissions of the file it replaces, or
+    // those of a new file.
+    struct stat existing;
+    mode_t mode;
+    if (::stat(path.c_str(), &existing) == 0) {
+        mode = existing.st_mode & 07777;
+    } else {
+        mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    ::fchmod(fd, mode);
+    if (::close(fd) != 0 && written) written = false, error = errno;
+    if (!written) {
+        ::unlink(temp.c_str());
+        result.error = "cannot write " + path + ": " + std::strerror(error ? error : EIO);
+        return result;
+    }
+    if (std::rename(temp.c_str(), path.c_str()) != 0) {
+        int e = errno;
+        ::unlink(temp.c_str());
+        result.error = "cannot write " + path + ": " + std::strerror(e);
+        return result;
+    }
+    result.ok = true;
+    return result;
+}
+
+}  // namespace wendu::host

@@ -1,0 +1,36 @@
+// Entities as point chains in world coordinates: what picking, window selection and extents
+// of the headless host measure.
+#pragma once
+
+#include <vector>
+
+#include "host/database/database.h"
+#include "host/database/ocs.h"
+
+namespace wendu::host {
+
+using Chain = std::vector<Vec3>;  // a polyline; a single point is a chain of one
+
+class TextMetrics;
+
+// The outline of an entity: straight chains approximating its geometry (arcs and curves
+// sampled), in world coordinates. Blocks are followed into their contents. Texts give the box
+// of their laid-out glyphs (`metrics`; without one, a temporary one finds the fonts again).
+std::vector<Chain> entityOutline(const Database& db, const Entity& entity,
+                                 TextMetrics* metrics = nullptr);
+
+// Distance in the XY plane from `p` to the outline.
+double distanceToOutline(const std::vector<Chain>& outline, const Vec3& p);
+
+struct Box {
+    Vec3 min, max;
+    bool empty = true;
+    void add(const Vec3& p);
+};
+Box outlineBox(const std::vector<Chain>& outline);
+
+// Whether the outline lies wholly inside, or inside or across, the window (XY plane).
+bool outlineInside(const std::vector<Chain>& outline, const Box& window);
+bool outlineCrosses(const std::vector<Chain>& outline, const Box& window);
+
+}  // namespace wendu::host

@@ -1,0 +1,193 @@
+#include "host/render/renderer.h"
+
+#include <cairo-pdf.h>
+#include <cairo-svg.h>
+#include <cairo.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <memory>
+
+#include "host/render/render_scene.h"
+
+namespace wendu::host {
+
+namespace {
+
+using render::Affine;
+using render::Painter;
+
+const BlockRecord* blockToDraw(const Database& db, const std::string& block) {
+    return block.empty() ? db.getAs<BlockRecord>(db.modelSpace()) : db.block(block);
+}
+
+// A scratch context for text measurement.
+struct Scratch {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+    cairo_t* cr = cairo_create(surface);
+    ~Scratch() {
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+    }
+};
+
+void setFontOptions(cairo_t* cr) {
+    cairo_font_options_t* fo = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(fo, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(fo, CAIRO_HINT_STYLE_NONE);
+    cairo_set_font_options(cr, fo);
+    cairo_font_options_destroy(fo);
+}
+
+// Draws the drawing on `cr` (a surface of width × height); false with `error` set when there
+// is nothing to draw.
+bool paint(const Database& db, cairo_t* cr, const RenderOptions& o, double pxPerMm,
+           std::string& error) {
+    const BlockRecord* block = blockToDraw(db, o.block);
+    if (!block) {
+        error = "no block named \"" + o.block + "\"";
+        return false;
+    }
+    std::unique_ptr<TextMetrics> own;
+    TextMetrics* metrics = o.metrics;
+    if (!metrics) own = std::make_unique<TextMetrics>(), metrics = own.get();
+    std::optional<Extents> box = o.window;
+    if (!box) box = renderExtents(db, o.block, metrics);
+    if (!box) {
+        error = "the drawing is empty: nothing to plot";
+        return false;
+    }
+    double x0 = std::min(box->min.x, box->max.x), x1 = std::max(box->min.x, box->max.x);
+    double y0 = std::min(box->min.y, box->max.y), y1 = std::max(box->min.y, box->max.y);
+    double w = x1 - x0, h = y1 - y0;
+    double extent = std::max(w, h);
+    if (!std::isfinite(extent)) {
+        error = "the drawing's extents are not finite";
+        return false;
+    }
+    if (extent <= 0) w = h = extent = 1, x0 -= 0.5, y0 -= 0.5;
+    double margin = std::clamp(o.margin, 0.0, std::min(o.width, o.height) / 4.0);
+    double availW = o.width - 2 * margin, availH = o.height - 2 * margin;
+    double scale = std::min(availW / std::max(w, 1e-300), availH / std::max(h, 1e-300));
+    if (!(scale > 0) || !std::isfinite(scale)) {
+        error = "the drawing's extents are too small to plot";
+        return false;
+    }
+    double ox = margin + (availW - w * scale) / 2, oy = margin + (availH - h * scale) / 2;
+    // world to device: y up becomes y down
+    Affine view{scale, 0, 0, -scale, ox - x0 * scale, o.height - oy + y0 * scale};
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    setFontOptions(cr);
+    Painter painter(db, cr, view, pxPerMm, false, metrics);
+    painter.drawBlock(*block);
+    if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
+        error = std::string("drawing failed: ") + cairo_status_to_string(cairo_status(cr));
+        return false;
+    }
+    return true;
+}
+
+bool validSize(const RenderOptions& o, std::string& error) {
+    if (o.width < 8 || o.height < 8 || o.width > 20000 || o.height > 20000) {
+        error = "the picture size must be 8 to 20000 on each side";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<PlotFormat> plotFormatOf(const std::string& path) {
+    auto dot = path.rfind('.');
+    if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return {};
+    std::string ext = path.substr(dot + 1);
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (ext == "png") return PlotFormat::Png;
+    if (ext == "svg") return PlotFormat::Svg;
+    if (ext == "pdf") return PlotFormat::Pdf;
+    return {};
+}
+
+std::optional<Extents> renderExtents(const Database& db, const std::string& block,
+                                     TextMetrics* metrics) {
+    const BlockRecord* record = blockToDraw(db, block);
+    if (!record) return {};
+    Scratch scratch;
+    setFontOptions(scratch.cr);
+    Painter measure(db, scratch.cr, Affine{}, 1, true, metrics);
+    measure.drawBlock(*record);
+    if (measure.empty()) return {};
+    return Extents{{measure.min().x, measure.min().y, 0}, {measure.max().x, measure.max().y, 0}};
+}
+
+RenderResult renderToFile(const Database& db, const std::string& path, PlotFormat format,
+                          const RenderOptions& options) {
+    RenderResult result;
+    if (!validSize(options, result.error)) return result;
+    cairo_surface_t* surface = nullptr;
+    double pxPerMm = 96 / 25.4;
+    switch (format) {
+        case PlotFormat::Png:
+            surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, options.width, options.height);
+            break;
+        case PlotFormat::Svg:
+            surface = cairo_svg_surface_create(path.c_str(), options.width, options.height);
+            pxPerMm = 72 / 25.4;
+            break;
+        case PlotFormat::Pdf:
+            surface = cairo_pdf_surface_create(path.c_str(), options.width, options.height);
+            pxPerMm = 72 / 25.4;
+            break;
+    }
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        result.error = path + ": " + cairo_status_to_string(cairo_surface_status(surface));
+        cairo_surface_destroy(surface);
+        return result;
+    }
+    cairo_t* cr = cairo_create(surface);
+    result.ok = paint(db, cr, options, pxPerMm, result.error);
+    cairo_destroy(cr);
+    if (result.ok && format == PlotFormat::Png) {
+        cairo_status_t s = cairo_surface_write_to_png(surface, path.c_str());
+        if (s != CAIRO_STATUS_SUCCESS) {
+            result.ok = false;
+            result.error = path + ": " + cairo_status_to_string(s);
+        }
+    }
+    cairo_surface_finish(surface);
+    if (result.ok && cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        result.ok = false;
+        result.error = path + ": " + cairo_status_to_string(cairo_surface_status(surface));
+    }
+    cairo_surface_destroy(surface);
+    return result;
+}
+
+RenderResult renderToBitmap(const Database& db, const RenderOptions& options, Host::Bitmap& out) {
+    RenderResult result;
+    if (!validSize(options, result.error)) return result;
+    cairo_surface_t* surface =
+        cairo_image_surface_create(CAIRO_FORMAT_RGB24, options.width, options.height);
+    cairo_t* cr = cairo_create(surface);
+    result.ok = paint(db, cr, options, 96 / 25.4, result.error);
+    cairo_destroy(cr);
+    if (result.ok) {
+        cairo_surface_flush(surface);
+        const unsigned char* data = cairo_image_surface_get_data(surface);
+        int stride = cairo_image_surface_get_stride(surface);
+        out.width = options.width;
+        out.height = options.height;
+        out.pixels.resize(static_cast<std::size_t>(out.width) * out.height);
+        for (int y = 0; y < out.height; ++y) {
+            const auto* row = reinterpret_cast<const std::uint32_t*>(data + y * stride);
+            for (int x = 0; x < out.width; ++x)
+                out.pixels[static_cast<std::size_t>(y) * out.width + x] = row[x] & 0xFFFFFF;
+        }
+    }
+    cairo_surface_destroy(surface);
+    return result;
+}
+
+}  // namespace wendu::host

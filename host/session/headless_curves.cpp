@@ -1,0 +1,52 @@
+// Curve queries of the headless host, answered by the curve geometry over its database.
+#include "host/geometry/curve_geometry.h"
+#include "host/session/headless_host.h"
+
+namespace wendu::host {
+
+bool HeadlessHost::isCurve(const Entity& e) {
+    return isCurveEntity(e);
+}
+std::optional<double> HeadlessHost::startParam(const Entity& e) {
+    return curveStartParam(db_, e, &curves_);
+}
+std::optional<double> HeadlessHost::endParam(const Entity& e) {
+    return curveEndParam(db_, e, &curves_);
+}
+std::optional<Point3> HeadlessHost::pointAtParam(const Entity& e, double param) {
+    return curvePointAtParam(db_, e, param, &curves_);
+}
+std::optional<double> HeadlessHost::paramAtPoint(const Entity& e, const Point3& p) {
+    return curveParamAtPoint(db_, e, p, &curves_);
+}
+std::optional<double> HeadlessHost::distAtParam(const Entity& e, double param) {
+    return curveDistAtParam(db_, e, param, &curves_);
+}
+std::optional<double> HeadlessHost::paramAtDist(const Entity& e, double dist) {
+    return curveParamAtDist(db_, e, dist, &curves_);
+}
+std::optional<Vec3> HeadlessHost::firstDerivative(const Entity& e, double param) {
+    return curveFirstDerivative(db_, e, param, &curves_);
+}
+std::optional<Point3> HeadlessHost::closestPointTo(const Entity& e, const Point3& p, bool extend) {
+    return curveClosestPoint(db_, e, p, extend, &curves_);
+}
+std::optional<Point3> HeadlessHost::closestPointInPlane(const Entity& e, const Point3& p,
+                                                        const Vec3& normal, bool extend) {
+    return curveClosestPointInPlane(db_, e, p, normal, extend, &curves_);
+}
+std::vector<std::unique_ptr<Entity>> HeadlessHost::offsetCurves(const Entity& e, double distance) {
+    return curveOffset(db_, e, distance);
+}
+std::vector<Point3> HeadlessHost::intersectWith(const Entity& a, const Entity& b, Extend extend) {
+    return curveIntersections(db_, a, b, extend, &curves_);
+}
+std::optional<Extents> HeadlessHost::extents(const Entity& e) {
+    return entityExtents(db_, e, &textMetrics());
+}
+bool HeadlessHost::transformBy(Entity& e, const Matrix& m) {
+    curves_.forget(e.handle);
+    return transformEntity(db_, e, m);
+}
+
+}  // namespace wendu::host

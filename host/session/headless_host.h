@@ -1,0 +1,218 @@
+// The headless host: the host interface over our drawing database, a command line fed by a
+// script or a terminal, dialogs driven from the same input, a registry file and the file system.
+#pragma once
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/host.h"
+#include "host/geometry/curve_geometry.h"
+#include "host/database/database.h"
+#include "host/database/palette.h"
+#include "host/session/input_language.h"
+#include "host/session/line_source.h"
+#include "host/session/registry_file.h"
+#include "host/text/text_metrics.h"
+
+namespace wendu::host {
+
+struct HostOptions {
+    std::string installDir;      // --install-dir
+    std::string shippedDataDir;  // the data folder beside the program, the last resort
+    std::string registryFile;    // --registry; empty: in memory only
+    double pickbox = 0.5;        // --pickbox, drawing units
+    bool echo = false;           // --echo
+    bool desktop = false;        // open documents with the desktop's opener
+};
+
+class HeadlessHost : public Host {
+  public:
+    HeadlessHost(Database& db, LineSource& input, std::ostream& out, HostOptions options);
+
+    // The command loop: reads commands until the input ends. False when a script stopped on a
+    // line that does not answer its question; error() then says "FILE:LINE: reason".
+    bool runCommands();
+    const std::string& error() const { return error_; }
+    bool failed() const { return failed_; }
+
+    struct Command {
+        std::string group, globalName, localName;
+        int flags = 0;
+        std::function<void()> handler;
+    };
+    const std::vector<Command>& commands() const { return commands_; }
+    // Runs a command by name as typed at the command prompt; false if there is none.
+    bool runCommand(const std::string& typed);
+    const std::set<std::string>& loadedMenuGroups() const { return menuGroups_; }
+    // The native macros by name as registered (upper case folded); `_-vbarun` runs them.
+    const std::map<std::string, std::function<void()>>& macros() const { return macros_; }
+    Database& database() { return db_; }
+    // What this host measures and draws texts with: fonts of the installation folder first.
+    TextMetrics& textMetrics() const;
+
+    // ---- Host ----
+    bool hasCommandStack() const override { return true; }
+    bool addCommand(const std::string& group, const std::string& globalName,
+                    const std::string& localName, int flags,
+                    std::function<void()> handler) override;
+    void removeGroup(const std::string& group) override;
+    void registerMacro(const std::string& name, std::function<void()> macro) override;
+    bool hasDynamicLinker() const override { return true; }
+    void markUnloadable(void*) override { unloadable_ = true; }
+    void registerMultipleDocuments(void*) override { multipleDocuments_ = true; }
+
+    void print(const std::string& text) override;
+    int sendCommand(const std::vector<std::pair<int, std::string>>& arguments) override;
+    PointAnswer getPoint(const std::string& prompt, const Point3* base) override;
+    RealAnswer getDistance(const std::string& prompt, const Point3* base) override;
+    void initKeywords(int flags, const std::string& keywords) override;
+    TextAnswer getKeyword(const std::string& prompt) override;
+    TextAnswer getString(const std::string& prompt, bool spacesAllowed) override;
+    PickAnswer pickEntity(const std::string& prompt) override;
+    int select(const SelectionFilter& filter, SelectionSet& set) override;
+    int selectionLength(SelectionSet set, std::int64_t& length) override;
+    ObjectId selectionItem(SelectionSet set, std::int64_t index) override;
+    void freeSelection(SelectionSet set) override;
+    int getSysVar(const std::string& name, int& value) override;
+    int setSysVar(const std::string& name, int value) override;
+    std::uint32_t paletteRgb(int colorIndex) override;
+    int chooseColor(int& colorIndex) override;
+    Point3 ucsToWcs(const Point3& p) override;
+    Point3 wcsToUcs(const Point3& p) override;
+
+    Object* openObject(ObjectId id, OpenMode mode) override;
+    void closeObject(ObjectId id) override;
+    ObjectId modelSpace() override { return db_.modelSpace(); }
+    ObjectId findRecord(const std::string& table, const std::string& name) override;
+    ObjectId addRecord(const std::string& table, std::unique_ptr<Record> record) override;
+    ObjectId appendEntity(ObjectId block, std::unique_ptr<Entity> entity) override;
+    ObjectId rootDictionary() override { return db_.rootDictionary(); }
+    void regen() override {}
+    // Database operations: host/headless_database.cpp.
+    bool erase(ObjectId id) override;
+    ObjectId cloneEntity(ObjectId id, ObjectId block) override;
+    ObjectId appendAttribute(ObjectId insert, std::unique_ptr<Attrib> attribute) override;
+    ObjectId addObject(ObjectId owner, std::unique_ptr<Object> object) override;
+    int dictionaryEntry(ObjectId dictionary, const std::string& key, ObjectId& value) override;
+    int setDictionaryEntry(ObjectId dictionary, const std::string& key, ObjectId value) override;
+    ObjectId addGroup(const std::string& name, const std::string& description,
+                      bool selectable) override;
+    bool addToGroup(ObjectId group, ObjectId entity) override;
+    void registerApplication(const std::string& name) override;
+    int loadLinetype(const std::string& name, const std::string& file) override;
+    bool setHatchLoops(ObjectId hatch, const std::vector<ObjectId>& outer,
+                       const std::vector<ObjectId>& inner) override;
+    int readSideDrawing(const std::string& path, SideDrawing& side) override;
+    int insertSideDrawingAsBlock(SideDrawing side, const std::string& name,
+                                 ObjectId& block) override;
+    std::vector<const Entity*> sideModelSpace(SideDrawing side) override;
+    void freeSideDrawing(SideDrawing side) override;
+    bool drawingPreview(const std::string& path, Bitmap& out) override;
+
+    // Curve queries: host/headless_curves.cpp, over host/curve_geometry.h.
+    bool isCurve(const Entity& e) override;
+    std::optional<double> startParam(const Entity& e) override;
+    std::optional<double> endParam(const Entity& e) override;
+    std::optional<Point3> pointAtParam(const Entity& e, double param) override;
+    std::optional<double> paramAtPoint(const Entity& e, const Point3& p) override;
+    std::optional<double> distAtParam(const Entity& e, double param) override;
+    std::optional<double> paramAtDist(const Entity& e, double dist) override;
+    std::optional<Vec3> firstDerivative(const Entity& e, double param) override;
+    std::optional<Point3> closestPointTo(const Entity& e, const Point3& p, bool extend) override;
+    std::optional<Point3> closestPointInPlane(const Entity& e, const Point3& p, const Vec3& normal,
+                                              bool extend) override;
+    std::vector<std::unique_ptr<Entity>> offsetCurves(const Entity& e, double distance) override;
+    std::vector<Point3> intersectWith(const Entity& a, const Entity& b, Extend extend) override;
+    std::optional<Extents> extents(const Entity& e) override;
+    bool transformBy(Entity& e, const Matrix& m) override;
+
+    std::optional<std::string> readRegistry(RegistryRoot root, const std::string& key,
+                                            const std::string& value, int& error) override;
+    bool writeRegistry(RegistryRoot root, const std::string& key, const std::string& value,
+                       const std::string& text, int& error) override;
+    bool registryKeyExists(RegistryRoot root, const std::string& key) override;
+    bool createRegistryKey(RegistryRoot root, const std::string& key, int& error) override;
+    std::string systemErrorText(int error) override;
+    bool isMenuGroupLoaded(const std::string& group) override;
+    bool fileExists(const std::string& path) override;
+    bool folderExists(const std::string& path) override;
+    std::vector<std::string> listFolders(const std::string& path) override;
+    std::vector<std::string> listFiles(const std::string& path,
+                                       const std::string& pattern) override;
+    bool openDocument(const std::string& program, const std::string& argument,
+                      const std::string& folder) override;
+    int messageBox(const std::string& text, const std::string& caption, int flags) override;
+    std::optional<std::string> browseForFolder(const std::string& title) override;
+    std::string drawingExtension() const override { return ".dxf"; }
+
+    int runDialog(Dialog& dialog) override;
+    void hideDialog(Dialog& dialog) override;
+    void restoreDialog(Dialog& dialog) override;
+
+    // Paths of the plug-in ("\" separators) on this system.
+    static std::string localPath(const std::string& path);
+
+  private:
+    // One answer line for a question; none when cancelled, at the end of the input or after
+    // a script stopped.
+    std::optional<std::string> answer(const std::string& prompt);
+    // A line that does not answer: a terminal says why and asks again (true); a script stops
+    // (false).
+    bool reject(const std::string& reason);
+    std::optional<Vec3> askPoint(const std::string& prompt, const Vec3* base);
+    std::optional<std::vector<ObjectId>> askSelection(const SelectionFilter& filter);
+    ObjectId entityAt(const Vec3& wcs) const;
+    void printDialog(const Dialog& dialog);
+    bool runHostCommand(const std::string& name);
+    bool matchesFilter(const Entity& e, const SelectionFilter& filter) const;
+    std::string currentLayer() const;
+    Handle appendToCurrentSpace(std::unique_ptr<Entity> e);
+
+    // host commands
+    void commandLine();
+    void commandPline();
+    void commandCircle();
+    void commandArc();
+    void commandLayer();
+    void commandUcs();
+    void commandMenuLoad();
+    void commandMenuUnload();
+    void commandMacroLoad();
+    void commandMacroRun();
+
+    Database& db_;
+    CurveCache curves_;  // long polylines built once for the curve queries
+    LineSource& input_;
+    std::ostream& out_;
+    HostOptions options_;
+    RegistryFile registry_;
+
+    std::vector<Command> commands_;
+    std::deque<std::string> pending_;  // answers of a command sent as typed arguments
+    std::vector<std::string> keywords_;
+    std::map<std::string, int> sysvars_;
+    std::map<SelectionSet, std::vector<ObjectId>> selections_;
+    SelectionSet nextSelection_ = 1;
+    std::set<std::string> menuGroups_;
+    std::vector<std::string> macroProjects_;
+    std::map<std::string, std::function<void()>> macros_;
+    std::vector<Dialog*> dialogs_;
+    int restored_ = 0;  // dialogs shown again after picks
+    std::map<SideDrawing, std::unique_ptr<Database>> sideDrawings_;
+    SideDrawing nextSide_ = 1;
+    Vec3 lastPoint_;       // world coordinates
+    Vec3 ucsOrigin_;       // world coordinates
+    double ucsAngle_ = 0;  // rotation about Z, radians
+    bool failed_ = false;
+    bool ended_ = false;
+    bool unloadable_ = false, multipleDocuments_ = false;
+    std::string error_;
+    mutable std::unique_ptr<TextMetrics> textMetrics_;  // made when first needed
+};
+
+}  // namespace wendu::host
