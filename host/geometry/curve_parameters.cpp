@@ -1,0 +1,131 @@
+// Entity parameters and lengths along built curves, and the box index of their pieces.
+#include "host/geometry/curve_model.h"
+
+namespace wendu::host::curves {
+
+double paramTolerance(const Curve& c) {
+    double p0 = c.startParam(), p1 = c.endParam();
+    double m = 1;
+    if (finite(p0)) m = std::max(m, std::fabs(p0));
+    if (finite(p1)) m = std::max(m, std::fabs(p1));
+    return 1e-9 * m;
+}
+
+std::optional<Locus> locate(const Curve& c, double p) {
+    if (!finite(p)) return std::nullopt;
+    double p0 = c.startParam(), p1 = c.endParam(), tol = paramTolerance(c);
+    if (p < p0 - tol || p > p1 + tol) return std::nullopt;
+    p = std::clamp(p, p0, p1);
+    // The first piece that ends after p (the last piece at the end); pieces follow each other
+    // in parameter order.
+    std::size_t lo = 0, hi = c.pieces.size() - 1;
+    while (lo < hi) {
+        std::size_t mid = lo + (hi - lo) / 2;
+        const Piece& q = c.pieces[mid];
+        if (p < q.param(q.t1))
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    const Piece& q = c.pieces[lo];
+    return Locus{lo, std::clamp(q.local(p), q.t0, q.t1)};
+}
+
+double lengthBefore(const Curve& c, std::size_t piece) {
+    return c.before[piece];
+}
+
+double distAt(const Curve& c, const Locus& l) {
+    const Piece& q = c.pieces[l.piece];
+    if (!finite(q.t0)) return l.t * norm(q.d);  // an xline: from its base point
+    return lengthBefore(c, l.piece) + pieceLength(q, q.t0, l.t);
+}
+
+Box unite(const Box& a, const Box& b) {
+    if (a.empty) return b;
+    if (b.empty) return a;
+    Box u = a;
+    u.add(b.min);
+    u.add(b.max);
+    return u;
+}
+
+std::uint32_t buildNode(PieceIndex& ix, std::uint32_t first, std::uint32_t count) {
+    PieceIndex::Node node;
+    Box centres;
+    for (std::uint32_t k = first; k < first + count; ++k) {
+        const Box& b = ix.boxes[ix.order[k]];
+        node.box = unite(node.box, b);
+        centres.add((b.min + b.max) * 0.5);
+    }
+    const auto at = static_cast<std::uint32_t>(ix.nodes.size());
+    ix.nodes.push_back(node);
+    if (count <= kLeafPieces) {
+        ix.nodes[at].first = first;
+        ix.nodes[at].count = count;
+        return at;
+    }
+    Vec3 extent = centres.max - centres.min;
+    int axis = extent.x >= extent.y && extent.x >= extent.z ? 0 : extent.y >= extent.z ? 1 : 2;
+    auto key = [&](std::uint32_t piece) {
+        const Box& b = ix.boxes[piece];
+        return axis == 0 ? b.min.x + b.max.x : axis == 1 ? b.min.y + b.max.y : b.min.z + b.max.z;
+    };
+    const std::uint32_t half = count / 2;
+    std::nth_element(ix.order.begin() + first, ix.order.begin() + first + half,
+                     ix.order.begin() + first + count,
+                     [&](std::uint32_t a, std::uint32_t b) { return key(a) < key(b); });
+    const std::uint32_t left = buildNode(ix, first, half);
+    const std::uint32_t right = buildNode(ix, first + half, count - half);
+    ix.nodes[at].left = left;
+    ix.nodes[at].right = right;
+    return at;
+}
+
+std::shared_ptr<const PieceIndex> buildIndex(const Curve& c) {
+    if (c.pieces.size() < kIndexedPieces) return nullptr;
+    auto ix = std::make_shared<PieceIndex>();
+    ix->boxes.resize(c.pieces.size());
+    const double pad = 4 * c.tol;
+    for (std::size_t i = 0; i < c.pieces.size(); ++i) {
+        const Piece& q = c.pieces[i];
+        if (!q.bounded()) {
+            ix->unbounded.push_back(static_cast<std::uint32_t>(i));
+            continue;
+        }
+        Box b;
+        addPieceBox(q, b);
+        if (b.empty || !finite(b.min) || !finite(b.max)) {
+            ix->unbounded.push_back(static_cast<std::uint32_t>(i));
+            continue;
+        }
+        double relative = 1e-12 * std::max(maxAbs(b.min), maxAbs(b.max));
+        Vec3 grow{pad + relative, pad + relative, pad + relative};
+        b.min = b.min - grow;
+        b.max = b.max + grow;
+        ix->boxes[i] = b;
+        ix->order.push_back(static_cast<std::uint32_t>(i));
+    }
+    if (!ix->order.empty()) buildNode(*ix, 0, static_cast<std::uint32_t>(ix->order.size()));
+    return ix;
+}
+
+double boxDistance(const Box& b, const Vec3& p) {
+    double dx = std::max({b.min.x - p.x, 0.0, p.x - b.max.x});
+    double dy = std::max({b.min.y - p.y, 0.0, p.y - b.max.y});
+    double dz = std::max({b.min.z - p.z, 0.0, p.z - b.max.z});
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+double boxLineBound(const Box& b, const Vec3& p, const Vec3& n) {
+    Vec3 r = (b.min + b.max) * 0.5 - p;
+    double off = norm(r - n * dot(r, n));
+    return std::max(0.0, off - 0.5 * distance(b.min, b.max));
+}
+
+bool boxesMeet(const Box& a, const Box& b) {
+    return a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.y <= b.max.y && b.min.y <= a.max.y &&
+           a.min.z <= b.max.z && b.min.z <= a.max.z;
+}
+
+}  // namespace wendu::host::curves
