@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <set>
 
+#include "host/database/dxf_tag.h"
 #include "host/dxf/drawing_template.h"
 #include "host/dxf/dxf_reader.h"
-#include "host/database/dxf_tag.h"
 
 namespace wendu::host {
 

@@ -13,11 +13,11 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "host/database/name_case.h"
+#include "host/database/text_encoding.h"
 #include "host/dxf/drawing_completion.h"
 #include "host/dxf/dxf_object_codec.h"
 #include "host/dxf/dxf_tokenizer.h"
-#include "host/database/name_case.h"
-#include "host/database/text_encoding.h"
 
 namespace wendu::host {
 

@@ -4,6 +4,21 @@
 
 namespace wendu::host::curves {
 
+template <class Slope>
+void localMinima(const Piece& q, Slope&& slope, std::vector<double>& out) {
+    if (finite(q.t0)) out.push_back(q.t0);
+    if (finite(q.t1)) out.push_back(q.t1);
+    if (q.shape == Shape::Straight) return;
+    std::vector<double> s = sampleParams(q, 128, 16);
+    double prev = slope(s[0]);
+    for (std::size_t i = 1; i < s.size(); ++i) {
+        double cur = slope(s[i]);
+        if (cur == 0) out.push_back(s[i]);
+        if (prev < 0 && cur > 0) out.push_back(bisect(slope, s[i - 1], s[i], prev));
+        prev = cur;
+    }
+}
+
 double closestOnStraight(const Piece& q, const Vec3& p) {
     double dd = norm2(q.d);
     if (dd == 0) return q.t0;

@@ -3,6 +3,8 @@
 
 namespace wendu::host::curves {
 
+using ParamPairs = std::vector<std::pair<double, double>>;
+
 double paramTolOf(const Piece& q, double tol) {
     if (q.shape == Shape::Straight) return tol / std::max(norm(q.d), 1e-300);
     if (q.shape == Shape::Conic) return tol / conicRadiusMin(q);

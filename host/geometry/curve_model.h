@@ -297,10 +297,6 @@ struct Locus {
 
 ;
 
-inline constexpr std::size_t kIndexedPieces = 16;
-
-inline constexpr std::size_t kLeafPieces = 4;
-
 struct PieceIndex {
     struct Node {
         Box box;
@@ -322,21 +318,6 @@ struct Candidate {
 };
 
 ;
-
-using ParamPairs = std::vector<std::pair<double, double>>;
-
-struct OffsetSeg {
-    bool arc = false;
-    Vec3 s0, e0;  // the offset segment's own ends
-    Vec3 s, e;    // its ends after joining
-    Vec3 dir;     // straight: unit direction
-    Vec3 centre;  // arc
-    double radius = 0, sweep = 0, startAngle = 0;
-    Vec3 vertexStart, vertexEnd;  // the original vertices
-    std::size_t source = 0;       // the original vertex the segment starts at
-    enum class Join { Meet, Round, Straight } join = Join::Meet;  // to the next segment
-    double roundSweep = 0;
-};
 
 ;
 
@@ -364,16 +345,6 @@ struct Affine {
 
 ;
 
-struct PlaneMap {
-    Frame from, to;
-    const Affine* a = nullptr;
-    Vec3 point(const Vec3& ocs) const { return toLocal(to, a->point(toWorld(from, ocs))); }
-    Vec3 vector(const Vec3& ocs) const { return toLocal(to, a->linear(toWorld(from, ocs))); }
-    double angle(double ocsAngle) const {
-        return angleIn(to, a->linear(toWorld(from, {std::cos(ocsAngle), std::sin(ocsAngle), 0})));
-    }
-};
-
 ;
 
 // ---- defined in the topic files --------------------------------------------------------
@@ -398,28 +369,15 @@ double conicAngle(const Piece& q, const Vec3& p);
 
 std::vector<double> sampleParams(const Piece& q, int perTurn, int perSpan);
 
-double gaussLength(const Piece& q, double a, double b);
-
-double adaptiveLength(const Piece& q, double a, double b, double whole, int depth);
-
 double pieceLength(const Piece& q, double a, double b);
-
-double paramAtLengthWithin(const Piece& q, double a, double b, double s, double length);
 
 double pieceParamAtLength(const Piece& q, double s, double length);
 
 void addPieceBox(const Piece& q, Box& box);
 
-std::optional<Curve> finish(Curve c);
-
 BulgeArc bulgeArc(const Vec3& a, const Vec3& b, double bulge);
 
 bool straightBulge(double bulge);
-
-std::optional<Curve> polylineCurve(const std::vector<PlVertex>& v, bool closed, double elevation,
-                                   const Vec3& normal);
-
-std::optional<Curve> polyline3dCurve(const std::vector<Vec3>& v, bool closed);
 
 std::vector<const Vertex*> polylineVertices(const Database& db, const Polyline& p);
 
@@ -429,22 +387,11 @@ bool is3dPolyline(const Polyline& p);
 
 Piece straightPiece(const Vec3& o, const Vec3& d, double t0, double t1);
 
-std::optional<Curve> conicCurve(Kind kind, const Vec3& centre, const Vec3& a, const Vec3& b,
-                                double start, double sweep, bool circular);
-
 std::optional<Curve> buildCurve(const Database& db, const Entity& e);
-
-double paramTolerance(const Curve& c);
 
 std::optional<Locus> locate(const Curve& c, double p);
 
-double lengthBefore(const Curve& c, std::size_t piece);
-
 double distAt(const Curve& c, const Locus& l);
-
-Box unite(const Box& a, const Box& b);
-
-std::uint32_t buildNode(PieceIndex& ix, std::uint32_t first, std::uint32_t count);
 
 std::shared_ptr<const PieceIndex> buildIndex(const Curve& c);
 
@@ -454,92 +401,17 @@ double boxLineBound(const Box& b, const Vec3& p, const Vec3& n);
 
 bool boxesMeet(const Box& a, const Box& b);
 
-double closestOnStraight(const Piece& q, const Vec3& p);
-
-void closestCandidates(const Piece& q, const Vec3& p, std::vector<double>& out);
-
 std::optional<Candidate> closestPoint(const Curve& c, const Vec3& p);
-
-void inPlaneCandidates(const Piece& q, const Vec3& p, const Vec3& n, std::vector<double>& out);
 
 std::optional<Vec3> closestPointInPlane(const Curve& c, const Vec3& p, const Vec3& normal);
 
 Curve extended(Curve c);
 
-double paramTolOf(const Piece& q, double tol);
-
-std::optional<double> inRange(const Piece& q, double t, double tol);
-
-void addPair(const Piece& p, const Piece& q, double tp, double tq, double tol, ParamPairs& out);
-
-void intersectStraights(const Piece& p, const Piece& q, double tol, ParamPairs& out);
-
-void straightMeetsConic(const Piece& s, const Piece& c, double tol,
-                        std::vector<std::pair<double, double>>& out);
-
-void intersectStraightConic(const Piece& s, const Piece& c, double tol, ParamPairs& out);
-
-std::optional<std::pair<double, double>> refineMeeting(const Piece& p, const Piece& q, double tp,
-                                                       double tq, double tol);
-
-std::pair<double, double> segmentsClosest(const Vec3& p1, const Vec3& q1, const Vec3& p2,
-                                          const Vec3& q2);
-
-std::optional<Piece> clipToBox(Piece q, const Box& box);
-
-void intersectNumeric(Piece p, Piece q, double tol, ParamPairs& out);
-
-void intersectConics(const Piece& p, const Piece& q, double tol, ParamPairs& out);
-
-void intersectPieces(const Piece& p, const Piece& q, double tol, ParamPairs& out);
-
 std::vector<Vec3> intersections(const Curve& a, const Curve& b);
-
-void copyProperties(const Entity& from, Entity& to);
-
-double segTrimmedSweep(const OffsetSeg& g);
-
-Vec3 segEndTangent(const OffsetSeg& g);
-
-std::vector<Vec3> meetingPoints(const OffsetSeg& p, const OffsetSeg& q, double tol);
-
-bool samePoint2(const Vec3& a, const Vec3& b, double tol);
-
-void joinSegments(OffsetSeg& p, OffsetSeg& q, double tol);
-
-bool segReversed(const OffsetSeg& g, double tol);
-
-std::optional<std::vector<PlVertex>> offsetPolyline(const std::vector<PlVertex>& v, bool closed,
-                                                    double d);
-
-std::vector<std::unique_ptr<Entity>> offsetEllipse(const Ellipse& el, const Curve& c, double d);
 
 std::vector<std::unique_ptr<Entity>> offsetEntity(const Database& db, const Entity& e, double d);
 
 std::optional<Affine> affineOf(const Matrix& m);
-
-double degrees(double radians);
-
-double radians(double degrees);
-
-double normalizedDegrees(double deg);
-
-std::optional<PlaneMap> planeMap(const Affine& a, const Vec3& normal, Vec3& newNormal);
-
-bool transformText(const Affine& a, Text& t);
-
-bool transformArcLike(const Affine& a, Vec3& centre, double& radius, Vec3& normal, double* startDeg,
-                      double* endDeg);
-
-bool transformEllipse(const Affine& a, Ellipse& el);
-
-bool transformPolylineVertices(const Affine& a, std::vector<Vec3*>& points,
-                               std::vector<double*>& bulges, std::vector<double*>& widths,
-                               double& elevation, Vec3& normal);
-
-bool transformHatch(const Affine& a, Hatch& h);
-
-bool transformInsert(Database& db, const Affine& a, Insert& ins);
 
 bool transform(Database& db, const Affine& a, Entity& e);
 
@@ -585,31 +457,6 @@ void searchIndex(const PieceIndex& ix, Bound&& bound, const double& limit, Visit
             stack.emplace_back(node.right, r);
         }
     }
-}
-
-template <class Slope>
-void localMinima(const Piece& q, Slope&& slope, std::vector<double>& out) {
-    if (finite(q.t0)) out.push_back(q.t0);
-    if (finite(q.t1)) out.push_back(q.t1);
-    if (q.shape == Shape::Straight) return;
-    std::vector<double> s = sampleParams(q, 128, 16);
-    double prev = slope(s[0]);
-    for (std::size_t i = 1; i < s.size(); ++i) {
-        double cur = slope(s[i]);
-        if (cur == 0) out.push_back(s[i]);
-        if (prev < 0 && cur > 0) out.push_back(bisect(slope, s[i - 1], s[i], prev));
-        prev = cur;
-    }
-}
-
-template <class T>
-std::unique_ptr<T> freshCopy(const T& e) {
-    auto c = std::make_unique<T>(e);
-    c->handle = 0;
-    c->owner = 0;
-    c->reactors.clear();
-    c->xdictionary = 0;
-    return c;
 }
 
 }  // namespace wendu::host::curves

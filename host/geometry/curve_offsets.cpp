@@ -3,6 +3,16 @@
 
 namespace wendu::host::curves {
 
+template <class T>
+std::unique_ptr<T> freshCopy(const T& e) {
+    auto c = std::make_unique<T>(e);
+    c->handle = 0;
+    c->owner = 0;
+    c->reactors.clear();
+    c->xdictionary = 0;
+    return c;
+}
+
 void copyProperties(const Entity& from, Entity& to) {
     to.layer = from.layer;
     to.linetype = from.linetype;
@@ -13,6 +23,19 @@ void copyProperties(const Entity& from, Entity& to) {
     to.invisible = from.invisible;
     to.paperSpace = from.paperSpace;
 }
+
+struct OffsetSeg {
+    bool arc = false;
+    Vec3 s0, e0;  // the offset segment's own ends
+    Vec3 s, e;    // its ends after joining
+    Vec3 dir;     // straight: unit direction
+    Vec3 centre;  // arc
+    double radius = 0, sweep = 0, startAngle = 0;
+    Vec3 vertexStart, vertexEnd;  // the original vertices
+    std::size_t source = 0;       // the original vertex the segment starts at
+    enum class Join { Meet, Round, Straight } join = Join::Meet;  // to the next segment
+    double roundSweep = 0;
+};
 
 double segTrimmedSweep(const OffsetSeg& g) {
     double as =

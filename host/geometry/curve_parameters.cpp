@@ -41,6 +41,10 @@ double distAt(const Curve& c, const Locus& l) {
     return lengthBefore(c, l.piece) + pieceLength(q, q.t0, l.t);
 }
 
+constexpr std::size_t kIndexedPieces = 16;
+
+constexpr std::size_t kLeafPieces = 4;
+
 Box unite(const Box& a, const Box& b) {
     if (a.empty) return b;
     if (b.empty) return a;

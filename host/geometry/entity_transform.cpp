@@ -39,6 +39,16 @@ double normalizedDegrees(double deg) {
     return r < 0 ? r + 360 : r;
 }
 
+struct PlaneMap {
+    Frame from, to;
+    const Affine* a = nullptr;
+    Vec3 point(const Vec3& ocs) const { return toLocal(to, a->point(toWorld(from, ocs))); }
+    Vec3 vector(const Vec3& ocs) const { return toLocal(to, a->linear(toWorld(from, ocs))); }
+    double angle(double ocsAngle) const {
+        return angleIn(to, a->linear(toWorld(from, {std::cos(ocsAngle), std::sin(ocsAngle), 0})));
+    }
+};
+
 std::optional<PlaneMap> planeMap(const Affine& a, const Vec3& normal, Vec3& newNormal) {
     auto n = a.normal(unit(normal).value_or(kNormalZ));
     if (!n) return std::nullopt;
