@@ -18,6 +18,7 @@
 #include "markings/line_command.h"
 #include "signals/signals_command.h"
 #include "signs/plate_commands.h"
+#include "signs/settings_command.h"
 #include "signs/signs_command.h"
 
 namespace wendu {
@@ -93,6 +94,13 @@ const std::vector<MacroRow>& macroRows() {
 
 std::span<const MacroRow> NativeMacroTable() {
     return macroRows();
+}
+
+std::span<const CommandRow> CommandsAfterTable() {
+    static const std::array<CommandRow, 1> rows{{
+        {kSettingsCommandName, kSettingsCommandName, &SettingsCommand, nullptr},
+    }};
+    return rows;
 }
 
 std::span<const CommandRow> CommandTable() {

@@ -25,6 +25,10 @@ struct CommandRow {
 // The 53 rows in registration order.
 std::span<const CommandRow> CommandTable();
 
+// Our own commands, registered after the table (and after the plug-in's start-up steps that
+// the table's rows rely on): the drawing settings command.
+std::span<const CommandRow> CommandsAfterTable();
+
 // The row with the global name; null when there is none.
 const CommandRow* FindCommand(const std::string& globalName);
 

@@ -8,7 +8,6 @@
 #include "core/install_paths.h"
 #include "core/menu_commands.h"
 #include "core/startup_hooks.h"
-#include "signs/settings_command.h"
 
 namespace wendu {
 
@@ -45,10 +44,12 @@ void InitialisePlugin(void* application) {
         currentHost().registerMacro(macro.name, macro.run);
     LoadMacroProject(installFolder);
     registerRows(kRowsBeforeMacroProject, CommandTable().size());
-    // Our own command, after the table: it writes the drawing settings record.
+    // Our own commands, after the table (the settings command writes the drawing settings
+    // record).
     if (currentHost().hasCommandStack())
-        currentHost().addCommand(kCommandGroup, kSettingsCommandName, kSettingsCommandName,
-                                 kCommandFlags, &SettingsCommand);
+        for (const CommandRow& row : CommandsAfterTable())
+            currentHost().addCommand(kCommandGroup, row.globalName, row.localName, kCommandFlags,
+                                     HandlerOf(row));
     EnsureRoadTextStyle();
     CreateDialogMemory();
 }
