@@ -304,25 +304,21 @@ std::vector<std::pair<double, double>> flatten(const LwPolyline& p) {
     return out;
 }
 
-// Whether (x, y) lies inside the convex outline or within `tolerance` of it.
-bool insideConvex(const std::vector<std::pair<double, double>>& outline, double x, double y,
-                  double tolerance) {
-    double area = 0;
+// Whether (x, y) lies inside the closed outline (any shape, by the crossings of a ray) or
+// within `tolerance` of one of its sides.
+bool insideOutline(const std::vector<std::pair<double, double>>& outline, double x, double y,
+                   double tolerance) {
+    bool inside = false;
     const std::size_t n = outline.size();
     for (std::size_t i = 0; i < n; ++i) {
         auto [ax, ay] = outline[i];
         auto [bx, by] = outline[(i + 1) % n];
-        area += ax * by - bx * ay;
+        if ((ay > y) != (by > y) && x < ax + (y - ay) * (bx - ax) / (by - ay)) inside = !inside;
+        const double dx = bx - ax, dy = by - ay, l2 = dx * dx + dy * dy;
+        const double t = l2 > 0 ? std::clamp(((x - ax) * dx + (y - ay) * dy) / l2, 0.0, 1.0) : 0;
+        if (std::hypot(ax + t * dx - x, ay + t * dy - y) <= tolerance) return true;
     }
-    for (std::size_t i = 0; i < n; ++i) {
-        auto [ax, ay] = outline[i];
-        auto [bx, by] = outline[(i + 1) % n];
-        double length = std::hypot(bx - ax, by - ay);
-        if (length == 0) continue;
-        double left = ((bx - ax) * (y - ay) - (by - ay) * (x - ax)) / length;
-        if ((area > 0 ? left : -left) < -tolerance) return false;
-    }
-    return true;
+    return inside;
 }
 
 struct CatalogueEntry {
@@ -353,7 +349,7 @@ TEST(SignDrawings, HoldEveryCategoryEachSignFiledUnderItsLetterWithAUniqueCode) 
         EXPECT_EQ(s.code[0], s.folder[0]) << s.code << " filed under " << s.folder;
         folders[s.code[0]].insert(s.folder);
     }
-    for (char category : std::string("ABCDET")) {
+    for (char category : std::string("ABCDEFGTU")) {
         EXPECT_EQ(folders[category].size(), 1u) << category;
         EXPECT_GE(std::count_if(signs.begin(), signs.end(),
                                 [&](const auto& s) { return s.code[0] == category; }),
@@ -363,31 +359,34 @@ TEST(SignDrawings, HoldEveryCategoryEachSignFiledUnderItsLetterWithAUniqueCode) 
 }
 
 TEST(SignDrawings, EachFaceIsFilledColouredAndOutlinedAtTrueSizeStandingOnItsInsertionPoint) {
-    // Width of the face by category, in millimetres; 0: boards whose width follows the text.
-    const std::map<char, double> widths = {{'A', 900}, {'B', 800}, {'C', 800},
-                                           {'D', 900}, {'E', 0},   {'T', 600}};
+    // Width of the face by category, in millimetres; 0: boards whose width follows the text
+    // (the catalogue's own test measures every sign against the size its table gives).
+    const std::map<char, double> widths = {{'A', 900}, {'B', 800}, {'C', 800}, {'D', 0}, {'E', 0},
+                                           {'F', 0},   {'G', 0},   {'T', 600}, {'U', 0}};
     host::TextMetrics metrics;
     for (const auto& sign : catalogue()) {
         SCOPED_TRACE(sign.code);
         host::Database db;
         readClean(sign.file, db);
         auto entities = modelSpace(db);
-        // The face's edge: the closed polyline of the largest box.
-        const LwPolyline* edge = nullptr;
+        // The face's edges: its closed polylines (a St Andrew's cross over a half cross has
+        // two); the face is the box of them all.
         Box face;
-        std::vector<std::pair<double, double>> edgePoints;
+        std::vector<std::vector<std::pair<double, double>>> edges;
         for (const Entity* e : entities)
             if (auto* p = dynamic_cast<const LwPolyline*>(e); p && p->closed) {
-                auto points = flatten(*p);
-                Box b;
-                for (auto [x, y] : points) b.add(x, y);
-                if (!edge || b.maxX - b.minX > face.maxX - face.minX)
-                    edge = p, face = b, edgePoints = points;
+                edges.push_back(flatten(*p));
+                for (auto [x, y] : edges.back()) face.add(x, y);
             }
-        ASSERT_NE(edge, nullptr);
+        ASSERT_FALSE(edges.empty());
+        auto onFace = [&](double x, double y, double tolerance) {
+            for (const auto& edge : edges)
+                if (insideOutline(edge, x, y, tolerance)) return true;
+            return false;
+        };
         double width = face.maxX - face.minX, height = face.maxY - face.minY;
         // Millimetres, not metres, and the insertion point in the middle of the bottom.
-        EXPECT_GT(width, 250);
+        EXPECT_GT(width, 100);
         EXPECT_LT(width, 3000);
         EXPECT_GT(height, 200);
         EXPECT_NEAR(face.minY, 0, 1e-6);
@@ -409,7 +408,7 @@ TEST(SignDrawings, EachFaceIsFilledColouredAndOutlinedAtTrueSizeStandingOnItsIns
                 fillColours.insert(h->trueColor);
                 for (const auto& path : h->paths)
                     for (const auto& v : path.vertices)
-                        EXPECT_TRUE(insideConvex(edgePoints, v.x, v.y, 1)) << v.x << ", " << v.y;
+                        EXPECT_TRUE(onFace(v.x, v.y, 1)) << v.x << ", " << v.y;
             } else if (auto* a = dynamic_cast<const AttDef*>(e)) {
                 // A reference takes the definition's position but not its justification: the
                 // default value, left aligned on its baseline there, must show on the face.
@@ -418,12 +417,12 @@ TEST(SignDrawings, EachFaceIsFilledColouredAndOutlinedAtTrueSizeStandingOnItsIns
                 const host::TextLayout shown = metrics.layoutText(db, *a, a->text);
                 ASSERT_FALSE(shown.empty()) << a->tag;
                 for (const Vec3& corner : shown.corners())
-                    EXPECT_TRUE(insideConvex(edgePoints, corner.x, corner.y, 1))
+                    EXPECT_TRUE(onFace(corner.x, corner.y, 1))
                         << a->tag << " shows " << a->text << " out to " << corner.x << ", "
                         << corner.y;
             } else if (auto* t = dynamic_cast<const Text*>(e)) {
                 EXPECT_EQ(t->style, "Drogowy");
-                EXPECT_TRUE(insideConvex(edgePoints, t->alignPoint.x, t->alignPoint.y, 0));
+                EXPECT_TRUE(onFace(t->alignPoint.x, t->alignPoint.y, 0));
             }
         }
         EXPECT_GE(fillColours.size(), 2u);
@@ -433,14 +432,66 @@ TEST(SignDrawings, EachFaceIsFilledColouredAndOutlinedAtTrueSizeStandingOnItsIns
 
 TEST(SignDrawings, SignsWithVariableContentAskForItAndTheOthersAskForNothing) {
     // The placement asks for every non-constant attribute by its tag and reads one word.
+    const std::set<std::string> place = {"PLACE"}, town = {"TOWN"}, road = {"ROAD"},
+                                speed = {"SPEED"}, name = {"NAME"}, distance = {"DISTANCE"},
+                                length = {"LENGTH"};
     const std::map<std::string, std::set<std::string>> variable = {
-        {"B-15", {"WIDTH"}}, {"B-16", {"HEIGHT"}},
-        {"B-18", {"MASS"}},  {"B-33", {"SPEED"}},
-        {"C-14", {"SPEED"}}, {"E-1", {"TOWN_AHEAD", "KM_AHEAD", "TOWN_RIGHT", "KM_RIGHT"}},
-        {"E-15a", {"ROAD"}}, {"E-15b", {"ROAD"}},
-        {"E-15c", {"ROAD"}}, {"E-15d", {"ROAD"}},
-        {"E-15e", {"ROAD"}}, {"T-1", {"DISTANCE"}},
-        {"T-2", {"LENGTH"}},
+        {"B-15", {"WIDTH"}},
+        {"B-16", {"HEIGHT"}},
+        {"B-17", length},
+        {"B-18", {"MASS"}},
+        {"B-19", {"AXLE"}},
+        {"B-33", speed},
+        {"B-34", speed},
+        {"B-43", speed},
+        {"B-44", speed},
+        {"C-14", speed},
+        {"C-15", speed},
+        {"D-42", town},
+        {"D-43", town},
+        {"E-1", {"TOWN_AHEAD", "KM_AHEAD", "TOWN_RIGHT", "KM_RIGHT"}},
+        {"E-2a", {"TOWN_LEFT", "TOWN_AHEAD"}},
+        {"E-2b", {"TOWN_AHEAD"}},
+        {"E-3", {"ROAD", "PLACE"}},
+        {"E-4", {"PLACE", "KM"}},
+        {"E-5", place},
+        {"E-5a", place},
+        {"E-6", place},
+        {"E-6a", place},
+        {"E-6b", place},
+        {"E-6c", place},
+        {"E-7", place},
+        {"E-8", place},
+        {"E-9", place},
+        {"E-10", place},
+        {"E-11", place},
+        {"E-12", place},
+        {"E-12a", place},
+        {"E-13", town},
+        {"E-14", {"ROAD", "TOWN_1", "TOWN_2"}},
+        {"E-15a", road},
+        {"E-15b", road},
+        {"E-15c", road},
+        {"E-15d", road},
+        {"E-16", road},
+        {"E-17a", town},
+        {"E-18a", town},
+        {"E-20", {"JUNCTION"}},
+        {"E-21", {"DISTRICT"}},
+        {"F-3", name},
+        {"F-3a", name},
+        {"F-3b", name},
+        {"F-3c", name},
+        {"F-4", name},
+        {"F-5", {"SPEED", "DISTANCE"}},
+        {"F-22", speed},
+        {"T-1", distance},
+        {"T-1a", distance},
+        {"T-2", length},
+        {"T-4", {"BENDS"}},
+        {"T-9", {"GRADIENT"}},
+        {"T-20", length},
+        {"T-21", distance},
     };
     std::set<std::string> seen;
     for (const auto& sign : catalogue()) {
