@@ -199,10 +199,12 @@ TEST(SignCatalogue, ListsEveryDrawingOfItsFoldersAndEveryListedCodeHasItsDrawing
         listed.insert(r.drawing);
     }
     for (const auto& [letter, folder] : folders) EXPECT_GE(perCategory[letter], 5) << letter;
-    for (const auto& entry : fs::recursive_directory_iterator(kWzory))
-        if (entry.is_regular_file() && entry.path().extension() == ".dxf")
+    for (const auto& entry : fs::recursive_directory_iterator(kWzory)) {
+        if (entry.is_regular_file() && entry.path().extension() == ".dxf") {
             EXPECT_TRUE(listed.count(fs::relative(entry.path(), kWzory).generic_string()))
                 << entry.path() << " is not in catalogue.md";
+        }
+    }
     // Codes left out say why, and are not drawn after all.
     EXPECT_FALSE(table.leftOut.empty());
     for (const auto& [left, reason] : table.leftOut) {
