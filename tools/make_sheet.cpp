@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -148,6 +149,32 @@ std::string unitsOf(const Database& db) {
     }
 }
 
+// The nominal sizes of the signs by drawing file, from the catalogue's table (Wzory/
+// catalogue.md: "| code | drawing | shape | size (mm) | name |"), so that a sign's label gives
+// the size the regulation gives for its shape ("side 900 mm") rather than the box of its
+// rounded outline.
+std::map<std::string, std::string> catalogueSizes(const fs::path& data) {
+    std::map<std::string, std::string> sizes;
+    std::ifstream in(data / "Wzory" / "catalogue.md");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("## ", 0) == 0 && !sizes.empty()) break;
+        std::vector<std::string> cells;
+        std::size_t start = 1;
+        for (std::size_t bar; line.size() > 1 && line[0] == '|' &&
+                              (bar = line.find('|', start)) != std::string::npos;
+             start = bar + 1) {
+            std::string cell = line.substr(start, bar - start);
+            cell.erase(0, cell.find_first_not_of(' '));
+            cell.erase(cell.find_last_not_of(' ') + 1);
+            cells.push_back(cell);
+        }
+        if (cells.size() >= 4 && cells[1].size() > 4 && cells[1].ends_with(".dxf"))
+            sizes[(data / "Wzory" / cells[1]).lexically_normal().string()] = cells[3] + " mm";
+    }
+    return sizes;
+}
+
 // A number for the size line: whole where it is, else with up to two decimals.
 std::string shortNumber(double v) {
     char buffer[32];
@@ -196,7 +223,9 @@ std::string freeBlockName(const Database& sheet, const std::string& wanted) {
 class SheetWriter {
   public:
     explicit SheetWriter(const fs::path& data)
-        : db_(Database::makeNew()), metrics_(fontFoldersOf(data.string())) {}
+        : db_(Database::makeNew()),
+          metrics_(fontFoldersOf(data.string())),
+          sizes_(catalogueSizes(data)) {}
 
     // Adds a group's heading and its drawings; false if a drawing could not be read.
     bool addGroup(const FolderGroup& group) {
@@ -253,8 +282,11 @@ class SheetWriter {
             text("empty", x + kCell / 2, y + kLabelBand + kCell / 2, kSizeHeight, 1, 1);
             return true;
         }
-        text(shortNumber(w) + " x " + shortNumber(h) + " " + unitsOf(source), x + kCell / 2,
-             y + kLabelBand - 1.75, kSizeHeight, 1, kLabelColour);
+        const auto nominal = sizes_.find(file.lexically_normal().string());
+        text(nominal != sizes_.end()
+                 ? nominal->second
+                 : shortNumber(w) + " x " + shortNumber(h) + " " + unitsOf(source),
+             x + kCell / 2, y + kLabelBand - 1.75, kSizeHeight, 1, kLabelColour);
         const double scale = kFit / std::max(w, h);
         // The box's centre goes to the middle of the picture part of the cell.
         const double cx = (box.min.x + box.max.x) / 2, cy = (box.min.y + box.max.y) / 2;
@@ -369,6 +401,7 @@ class SheetWriter {
 
     Database db_;
     TextMetrics metrics_;
+    std::map<std::string, std::string> sizes_;  // nominal sizes of the signs by file
     double top_ = 0;
 };
 
