@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "host/database.h"
-#include "host/text_metrics.h"
+#include "host/database/database.h"
+#include "host/text/text_metrics.h"
 #include "tools/drawing_kit.h"
 
 namespace wendu::data {

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "host/database.h"
-#include "host/dxf_reader.h"
+#include "host/database/database.h"
+#include "host/dxf/dxf_reader.h"
 
 namespace wendu {
 namespace {
