@@ -22,8 +22,8 @@
 
 #include "host/database/database.h"
 #include "host/database/drawing_copy.h"
-#include "host/dxf/dxf_reader.h"
 #include "host/database/dxf_tag.h"
+#include "host/dxf/dxf_reader.h"
 #include "host/dxf/dxf_writer.h"
 #include "host/geometry/entity_outline.h"
 #include "host/text/text_metrics.h"
