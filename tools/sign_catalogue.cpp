@@ -15,7 +15,7 @@ struct Category {
     char letter;
     const char* folder;
     const char* caption;
-    std::vector<SignSpec> (*signs)();
+    std::vector<CatalogueSign> (*signs)();
 };
 
 const Category kCategories[] = {
@@ -53,7 +53,7 @@ std::string fileTitle(const std::string& code) {
     return title;
 }
 
-std::string sizeText(const SignSpec& s) {
+std::string sizeText(const CatalogueSign& s) {
     char text[64];
     switch (s.shape) {
         case Shape::Triangle:
@@ -92,12 +92,12 @@ const char* shapeName(Shape s) {
     return "";
 }
 
-bool writeSign(const std::filesystem::path& folder, const SignSpec& spec) {
+bool writeSign(const std::filesystem::path& folder, const CatalogueSign& sign) {
     Sheet s(kMillimetres);
     s.roadTextStyle();
-    Face f(s, spec.width, spec.height);
-    spec.draw(f);
-    return s.save(folder / (fileTitle(spec.code) + ".dxf"));
+    Face f(s, sign.width, sign.height);
+    sign.draw(f);
+    return s.save(folder / (fileTitle(sign.code) + ".dxf"));
 }
 
 }  // namespace
@@ -116,17 +116,17 @@ bool writeSignCatalogue(const std::filesystem::path& catalogue) {
         const std::filesystem::path folder = catalogue / category.folder;
         std::error_code error;
         std::filesystem::create_directories(folder, error);
-        for (const SignSpec& spec : category.signs()) {
-            const std::string title = fileTitle(spec.code);
-            if (spec.code[0] != category.letter || !titles.insert(title).second) {
-                std::fprintf(stderr, "%s: misfiled or twice in the catalogue\n", spec.code);
+        for (const CatalogueSign& sign : category.signs()) {
+            const std::string title = fileTitle(sign.code);
+            if (sign.code[0] != category.letter || !titles.insert(title).second) {
+                std::fprintf(stderr, "%s: misfiled or twice in the catalogue\n", sign.code);
                 ok = false;
                 continue;
             }
-            ok &= writeSign(folder, spec);
-            table += std::string("| ") + spec.code + " | " + category.folder + "/" + title +
-                     ".dxf | " + shapeName(spec.shape) + " | " + sizeText(spec) + " | " +
-                     spec.name + " |\n";
+            ok &= writeSign(folder, sign);
+            table += std::string("| ") + sign.code + " | " + category.folder + "/" + title +
+                     ".dxf | " + shapeName(sign.shape) + " | " + sizeText(sign) + " | " +
+                     sign.name + " |\n";
         }
     }
     table += "\n## Left out\n\n| codes | reason |\n|---|---|\n";

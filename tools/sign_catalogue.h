@@ -25,7 +25,7 @@ enum class Shape {
     Board,      // a board, plate or device whose size follows its content: width × height
 };
 
-struct SignSpec {
+struct CatalogueSign {
     const char* code;  // as the regulation writes it
     Shape shape;
     double width, height;  // millimetres: the side or diameter for the first shapes
@@ -38,15 +38,15 @@ struct LeftOut {
     const char* reason;
 };
 
-std::vector<SignSpec> warningSigns();        // A
-std::vector<SignSpec> prohibitionSigns();    // B
-std::vector<SignSpec> mandatorySigns();      // C
-std::vector<SignSpec> informationSigns();    // D
-std::vector<SignSpec> directionSigns();      // E
-std::vector<SignSpec> supplementarySigns();  // F
-std::vector<SignSpec> crossingSigns();       // G
-std::vector<SignSpec> plateSigns();          // T
-std::vector<SignSpec> deviceSigns();         // U
+std::vector<CatalogueSign> warningSigns();        // A
+std::vector<CatalogueSign> prohibitionSigns();    // B
+std::vector<CatalogueSign> mandatorySigns();      // C
+std::vector<CatalogueSign> informationSigns();    // D
+std::vector<CatalogueSign> directionSigns();      // E
+std::vector<CatalogueSign> supplementarySigns();  // F
+std::vector<CatalogueSign> crossingSigns();       // G
+std::vector<CatalogueSign> plateSigns();          // T
+std::vector<CatalogueSign> deviceSigns();         // U
 
 // Writes every sign's drawing into its category folder under `catalogue` and the table
 // catalogue.md; false when a drawing could not be saved.

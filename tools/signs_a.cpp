@@ -57,7 +57,7 @@ void slope(Face& f) {
     f.text(kBlack, "10%", 70, 300, 90);
 }
 
-const std::vector<SignSpec> kSigns = {
+const std::vector<CatalogueSign> kSigns = {
     {"A-1", Shape::Triangle, 900, 900, "niebezpieczny zakręt w prawo",
      [](Face& f) {
          auto e = warningFace(f);
@@ -369,7 +369,7 @@ const std::vector<SignSpec> kSigns = {
 
 }  // namespace
 
-std::vector<SignSpec> warningSigns() {
+std::vector<CatalogueSign> warningSigns() {
     return kSigns;
 }
 

@@ -12,7 +12,7 @@ namespace {
 
 constexpr double kC = kDiscR;  // the centre's height
 
-SignSpec disc(const char* code, const char* name, void (*draw)(Face&)) {
+CatalogueSign disc(const char* code, const char* name, void (*draw)(Face&)) {
     return {code, Shape::Disc, kDisc, kDisc, name, draw};
 }
 
@@ -76,7 +76,7 @@ void endOf(Face& f, void (*pictogram)(Face&)) {
     f.edge(e);
 }
 
-const std::vector<SignSpec> kSigns = {
+const std::vector<CatalogueSign> kSigns = {
     disc("B-1", "zakaz ruchu w obu kierunkach", [](Face& f) { f.edge(prohibitionFace(f)); }),
     disc("B-2", "zakaz wjazdu",
          [](Face& f) {
@@ -361,7 +361,7 @@ const std::vector<SignSpec> kSigns = {
 
 }  // namespace
 
-std::vector<SignSpec> prohibitionSigns() {
+std::vector<CatalogueSign> prohibitionSigns() {
     return kSigns;
 }
 

@@ -12,7 +12,7 @@ namespace {
 
 constexpr double kC = kDiscR;
 
-SignSpec disc(const char* code, const char* name, void (*draw)(Face&)) {
+CatalogueSign disc(const char* code, const char* name, void (*draw)(Face&)) {
     return {code, Shape::Disc, kDisc, kDisc, name, draw};
 }
 
@@ -74,7 +74,7 @@ void sideBySide(Face& f, bool cyclesLeft) {
     f.pedestrian(kWhite, cyclesLeft ? 190 : -190, 230, 340);
 }
 
-const std::vector<SignSpec> kSigns = {
+const std::vector<CatalogueSign> kSigns = {
     disc("C-1", "nakaz jazdy w prawo (przed znakiem)", [](Face& f) { mandatory(f, turnBefore); }),
     disc("C-2", "nakaz jazdy w prawo (za znakiem)", [](Face& f) { mandatory(f, turnAfter); }),
     disc("C-3", "nakaz jazdy w lewo (przed znakiem)",
@@ -155,7 +155,7 @@ const std::vector<SignSpec> kSigns = {
 
 }  // namespace
 
-std::vector<SignSpec> mandatorySigns() {
+std::vector<CatalogueSign> mandatorySigns() {
     return kSigns;
 }
 

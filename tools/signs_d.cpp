@@ -12,7 +12,7 @@ namespace wendu::data {
 
 namespace {
 
-SignSpec square(const char* code, const char* name, void (*draw)(Face&), int n = 0) {
+CatalogueSign square(const char* code, const char* name, void (*draw)(Face&), int n = 0) {
     return {code, Shape::Rectangle, 600, 600.0 + 150 * n, name, draw};
 }
 
@@ -212,7 +212,7 @@ void builtUp(Face& f, bool end) {
     f.edge(e);
 }
 
-const std::vector<SignSpec> kSigns = {
+const std::vector<CatalogueSign> kSigns = {
     {"D-1", Shape::Rhombus, 600, 600, "droga z pierwszeństwem",
      [](Face& f) { f.edge(priorityFace(f)); }},
     {"D-2", Shape::Rhombus, 600, 600, "koniec drogi z pierwszeństwem",
@@ -382,7 +382,7 @@ const std::vector<SignSpec> kSigns = {
 
 }  // namespace
 
-std::vector<SignSpec> informationSigns() {
+std::vector<CatalogueSign> informationSigns() {
     return kSigns;
 }
 

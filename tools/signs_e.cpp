@@ -93,7 +93,7 @@ void cycleSymbol(Face& f) {
     f.bicycle(kWhite, -250, 300, 500);
 }
 
-const std::vector<SignSpec> kSigns = {
+const std::vector<CatalogueSign> kSigns = {
     {"E-1", Shape::Board, 1800, 900, "tablica przeddrogowskazowa",
      [](Face& f) {
          auto e = board(f, kBlue);
@@ -224,7 +224,7 @@ const std::vector<SignSpec> kSigns = {
 
 }  // namespace
 
-std::vector<SignSpec> directionSigns() {
+std::vector<CatalogueSign> directionSigns() {
     return kSigns;
 }
 

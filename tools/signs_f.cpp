@@ -8,7 +8,8 @@ namespace wendu::data {
 
 namespace {
 
-SignSpec boardSign(const char* code, double w, double h, const char* name, void (*draw)(Face&)) {
+CatalogueSign boardSign(const char* code, double w, double h, const char* name,
+                        void (*draw)(Face&)) {
     return {code, Shape::Board, w, h, name, draw};
 }
 
@@ -39,7 +40,7 @@ void lanes(Face& f, const std::vector<int>& turns) {
     }
 }
 
-const std::vector<SignSpec> kSigns = {
+const std::vector<CatalogueSign> kSigns = {
     boardSign("F-1", 1200, 800, "przejście graniczne",
               [](Face& f) {
                   auto e = board(f, kBlue);
@@ -190,7 +191,7 @@ const std::vector<SignSpec> kSigns = {
 
 }  // namespace
 
-std::vector<SignSpec> supplementarySigns() {
+std::vector<CatalogueSign> supplementarySigns() {
     return kSigns;
 }
 

@@ -42,7 +42,7 @@ void saltire(Face& f, double y0) {
     f.within({0, c, 1, false, kPi / 4}, [&] { f.edge(polylinePath(plus)); });
 }
 
-const std::vector<SignSpec> kSigns = {
+const std::vector<CatalogueSign> kSigns = {
     {"G-1a", Shape::Board, 300, 1000,
      "słupek wskaźnikowy z trzema kreskami umieszczany po prawej stronie jezdni",
      [](Face& f) { countdownPost(f, 3, false); }},
@@ -83,7 +83,7 @@ const std::vector<SignSpec> kSigns = {
 
 }  // namespace
 
-std::vector<SignSpec> crossingSigns() {
+std::vector<CatalogueSign> crossingSigns() {
     return kSigns;
 }
 

@@ -9,7 +9,7 @@ namespace wendu::data {
 
 namespace {
 
-SignSpec plate(const char* code, double h, const char* name, void (*draw)(Face&)) {
+CatalogueSign plate(const char* code, double h, const char* name, void (*draw)(Face&)) {
     return {code, Shape::Board, 600, h, name, draw};
 }
 
@@ -36,7 +36,7 @@ void layout(Face& f, std::vector<P> priority, const std::vector<std::vector<P>>&
     f.stroke(kBlack, priority, 45);
 }
 
-const std::vector<SignSpec> kSigns = {
+const std::vector<CatalogueSign> kSigns = {
     plate("T-1", 250,
           "tabliczka wskazująca odległość znaku ostrzegawczego od miejsca niebezpiecznego",
           [](Face& f) { valuePlate(f, kWhite, "DISTANCE", "Distance [m]", "150m"); }),
@@ -251,7 +251,7 @@ const std::vector<SignSpec> kSigns = {
 
 }  // namespace
 
-std::vector<SignSpec> plateSigns() {
+std::vector<CatalogueSign> plateSigns() {
     return kSigns;
 }
 

@@ -10,7 +10,7 @@ namespace wendu::data {
 
 namespace {
 
-SignSpec device(const char* code, double w, double h, const char* name, void (*draw)(Face&)) {
+CatalogueSign device(const char* code, double w, double h, const char* name, void (*draw)(Face&)) {
     return {code, Shape::Board, w, h, name, draw};
 }
 
@@ -130,7 +130,7 @@ void barrierBoard(Face& f, int rows) {
     f.edge(e);
 }
 
-const std::vector<SignSpec> kSigns = {
+const std::vector<CatalogueSign> kSigns = {
     device("U-1a", 120, 1100, "słupek prowadzący umieszczany samodzielnie na poboczu",
            [](Face& f) { guidePost(f, false); }),
     device("U-1b", 120, 700, "słupek prowadzący umieszczany nad barierą ochronną",
@@ -212,7 +212,7 @@ const std::vector<SignSpec> kSigns = {
 
 }  // namespace
 
-std::vector<SignSpec> deviceSigns() {
+std::vector<CatalogueSign> deviceSigns() {
     return kSigns;
 }
 
