@@ -14,6 +14,7 @@
 #include "core/menu_commands.h"
 #include "islands/basket_curve.h"
 #include "islands/island_command.h"
+#include "markings/areal/areal_macros.h"
 #include "markings/arrow_command.h"
 #include "markings/line_command.h"
 #include "signals/signals_command.h"
@@ -86,7 +87,10 @@ constexpr std::array<CommandRow, 53> kRows{{
 
 // The native macro project: each macro lives with the commands of its kind, one file each.
 const std::vector<MacroRow>& macroRows() {
-    static const std::vector<MacroRow> rows{};
+    static const std::vector<MacroRow> rows{
+        {"P10", &P10Macro},
+        {"P11", &P11Macro},
+    };
     return rows;
 }
 
