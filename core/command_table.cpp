@@ -88,8 +88,8 @@ constexpr std::array<CommandRow, 53> kRows{{
 // The native macro project: each macro lives with the commands of its kind, one file each.
 const std::vector<MacroRow>& macroRows() {
     static const std::vector<MacroRow> rows{
-        {"P10", &P10Macro},
-        {"P11", &P11Macro},
+        {"P10", &P10Macro}, {"P11", &P11Macro}, {"P15", &P15Macro}, {"P16", &P16Macro},
+        {"P22", &P22Macro}, {"P23", &P23Macro}, {"P24", &P24Macro}, {"PTekst", &PTekstMacro},
     };
     return rows;
 }
