@@ -38,7 +38,8 @@ int PaintedCells(const CellGrid& rows) {
     return count;
 }
 
-std::vector<Outline> TraceCells(const CellGrid& rows, Point2 origin, double width, double height) {
+std::vector<PaintOutline> TraceCells(const CellGrid& rows, Point2 origin, double width,
+                                     double height) {
     const int rowCount = static_cast<int>(rows.size());
     auto painted = [&](int column, int row) {  // row from the bottom
         if (row < 0 || row >= rowCount || column < 0) return false;
@@ -64,7 +65,7 @@ std::vector<Outline> TraceCells(const CellGrid& rows, Point2 origin, double widt
             if (!painted(column - 1, row)) add({column, row + 1}, {column, row});
         }
     }
-    std::vector<Outline> outlines;
+    std::vector<PaintOutline> outlines;
     for (std::size_t first = 0; first < edges.size(); ++first) {
         if (edges[first].used) continue;
         std::vector<Corner> loop;

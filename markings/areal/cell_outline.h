@@ -15,7 +15,8 @@ namespace wendu {
 // lies at `origin`; cells are `width` by `height`.
 using CellGrid = std::vector<std::string>;
 
-std::vector<Outline> TraceCells(const CellGrid& rows, Point2 origin, double width, double height);
+std::vector<PaintOutline> TraceCells(const CellGrid& rows, Point2 origin, double width,
+                                     double height);
 
 // The number of painted cells.
 int PaintedCells(const CellGrid& rows);

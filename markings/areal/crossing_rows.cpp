@@ -15,8 +15,8 @@ double CrossingEdges::middleStation() const {
     return (first.station + second.station) / 2;
 }
 
-std::vector<Outline> CrossingRow(const RoadAxis& axis, const CrossingEdges& edges, double across,
-                                 double gap, double along, double shift) {
+std::vector<PaintOutline> CrossingRow(const RoadAxis& axis, const CrossingEdges& edges,
+                                      double across, double gap, double along, double shift) {
     const double low = std::min(edges.first.offset, edges.second.offset);
     const double span = edges.span();
     // The station where the line between the picked points reaches an offset.
@@ -25,7 +25,7 @@ std::vector<Outline> CrossingRow(const RoadAxis& axis, const CrossingEdges& edge
         const double t = (offset - edges.first.offset) / (edges.second.offset - edges.first.offset);
         return edges.first.station + t * (edges.second.station - edges.first.station);
     };
-    std::vector<Outline> outlines;
+    std::vector<PaintOutline> outlines;
     for (const Element& e : CentredRow(span, across, gap)) {
         const double from = low + e.from, to = low + e.to;
         const auto patch = axis.patch(stationAt((from + to) / 2) + shift, along, from, to);

@@ -21,7 +21,7 @@ struct CrossingEdges {
 // One row of whole elements `across` wide with gaps `gap` across the carriageway, centred
 // between the edges; each element is `along` long and centred `shift` along the axis from the
 // line between the edge points. Empty when not one element fits or the road cannot carry one.
-std::vector<Outline> CrossingRow(const RoadAxis& axis, const CrossingEdges& edges, double across,
-                                 double gap, double along, double shift);
+std::vector<PaintOutline> CrossingRow(const RoadAxis& axis, const CrossingEdges& edges,
+                                      double across, double gap, double along, double shift);
 
 }  // namespace wendu

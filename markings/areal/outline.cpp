@@ -22,7 +22,7 @@ double segmentArea(const LwVertex& a, const LwVertex& b) {
 
 }  // namespace
 
-double SignedArea(const Outline& outline) {
+double SignedArea(const PaintOutline& outline) {
     const auto& v = outline.vertices;
     double twice = 0, segments = 0;
     for (std::size_t i = 0; i < v.size(); ++i) {
@@ -34,14 +34,14 @@ double SignedArea(const Outline& outline) {
     return twice / 2 + segments;
 }
 
-double PaintedArea(const std::vector<Outline>& outlines) {
+double PaintedArea(const std::vector<PaintOutline>& outlines) {
     double area = 0;
-    for (const Outline& outline : outlines) area += SignedArea(outline);
+    for (const PaintOutline& outline : outlines) area += SignedArea(outline);
     return area;
 }
 
-Outline Reversed(const Outline& outline) {
-    Outline out;
+PaintOutline Reversed(const PaintOutline& outline) {
+    PaintOutline out;
     const auto& v = outline.vertices;
     const std::size_t n = v.size();
     for (std::size_t k = 0; k < n; ++k) {
@@ -54,12 +54,12 @@ Outline Reversed(const Outline& outline) {
     return out;
 }
 
-Outline Oriented(const Outline& outline, bool outer) {
+PaintOutline Oriented(const PaintOutline& outline, bool outer) {
     return (SignedArea(outline) >= 0) == outer ? outline : Reversed(outline);
 }
 
-Outline PolygonOutline(const std::vector<Point2>& points) {
-    Outline out;
+PaintOutline PolygonOutline(const std::vector<Point2>& points) {
+    PaintOutline out;
     for (const Point2& p : points) {
         LwVertex v;
         v.x = p.x;
@@ -69,7 +69,7 @@ Outline PolygonOutline(const std::vector<Point2>& points) {
     return out;
 }
 
-bool IsDrawable(const Outline& outline) {
+bool IsDrawable(const PaintOutline& outline) {
     if (outline.vertices.size() < 2) return false;
     for (const LwVertex& v : outline.vertices)
         if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.bulge)) return false;
@@ -87,8 +87,8 @@ RoadFrame FrameAt(const Point2& origin, double angle) {
     return {origin, {std::cos(angle), std::sin(angle)}};
 }
 
-Outline Placed(const Outline& local, const RoadFrame& frame) {
-    Outline out = local;
+PaintOutline Placed(const PaintOutline& local, const RoadFrame& frame) {
+    PaintOutline out = local;
     for (LwVertex& v : out.vertices) {
         const Point2 p = frame.place(v.x, v.y);
         v.x = p.x;

@@ -12,28 +12,28 @@
 
 namespace wendu {
 
-struct Outline {
+struct PaintOutline {
     std::vector<LwVertex> vertices;  // closed: the last vertex joins the first
 };
 
 // The signed area: positive for an anticlockwise outline. Each bulged edge adds the circular
 // segment between its chord and its arc, so arcs count exactly.
-double SignedArea(const Outline& outline);
+double SignedArea(const PaintOutline& outline);
 
 // The net painted area of outer outlines and holes: the sum of the signed areas.
-double PaintedArea(const std::vector<Outline>& outlines);
+double PaintedArea(const std::vector<PaintOutline>& outlines);
 
 // The same outline run the other way round (its edges' bulges change sign).
-Outline Reversed(const Outline& outline);
+PaintOutline Reversed(const PaintOutline& outline);
 
 // The outline turned anticlockwise (`outer`) or clockwise (a hole).
-Outline Oriented(const Outline& outline, bool outer);
+PaintOutline Oriented(const PaintOutline& outline, bool outer);
 
 // A straight-edged outline through the points.
-Outline PolygonOutline(const std::vector<Point2>& points);
+PaintOutline PolygonOutline(const std::vector<Point2>& points);
 
 // Whether every coordinate and bulge is a finite number and the outline has an area.
-bool IsDrawable(const Outline& outline);
+bool IsDrawable(const PaintOutline& outline);
 
 // A local frame on the carriageway: `origin`, `along` the direction of travel (a unit vector)
 // and `left` a quarter turn anticlockwise from it. Shapes are designed in it with x across the
@@ -50,6 +50,6 @@ RoadFrame FrameAt(const Point2& origin, double angle);
 
 // The outline moved from the frame's local coordinates into the world. The frame keeps
 // orientation (right-handed to right-handed), so outer outlines stay anticlockwise.
-Outline Placed(const Outline& local, const RoadFrame& frame);
+PaintOutline Placed(const PaintOutline& local, const RoadFrame& frame);
 
 }  // namespace wendu

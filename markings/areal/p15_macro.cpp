@@ -29,7 +29,7 @@ void P15Macro() {
     const auto frame = AskSymbolPlacement();
     if (!frame) return;
     // The base ahead (towards the line), the tip behind.
-    const Outline triangle = Oriented(
+    const PaintOutline triangle = Oriented(
         PolygonOutline({{-base / 2, height / 2}, {0, -height / 2}, {base / 2, height / 2}}), true);
     DrawSymbol("P-15", MetresText(base) + " x " + MetresText(height), {triangle}, *frame, *state,
                settings);

@@ -13,7 +13,7 @@ namespace {
 
 constexpr char kNothingDrawnText[] = "\nThe marking has no area here: nothing is drawn.";
 
-ObjectId drawOutline(const Outline& outline) {
+ObjectId drawOutline(const PaintOutline& outline) {
     std::vector<Point2> points;
     for (const LwVertex& v : outline.vertices) points.push_back({v.x, v.y});
     const ObjectId id = CreatePolyline(points);
@@ -44,7 +44,7 @@ std::optional<PaintedResult> DrawPaintedMarking(const PaintedMarking& marking,
                                                 const MarkingState& state,
                                                 const DrawingSettings& settings) {
     bool drawable = !marking.outlines.empty() && std::isfinite(marking.rotation);
-    for (const Outline& outline : marking.outlines) drawable = drawable && IsDrawable(outline);
+    for (const PaintOutline& outline : marking.outlines) drawable = drawable && IsDrawable(outline);
     const double area = PaintedArea(marking.outlines);
     if (!drawable || !(area > 0) || !std::isfinite(area)) {
         PromptText(kNothingDrawnText);
@@ -55,7 +55,7 @@ std::optional<PaintedResult> DrawPaintedMarking(const PaintedMarking& marking,
     result.area = area;
     const std::string layer = StateLayerAt(settings, state.index);
     std::vector<ObjectId> outer, inner;
-    for (const Outline& outline : marking.outlines) {
+    for (const PaintOutline& outline : marking.outlines) {
         const ObjectId id = drawOutline(outline);
         if (!id) continue;
         PutOnLayer(id, layer);

@@ -22,10 +22,11 @@ struct MarkingState {
 };
 
 struct PaintedMarking {
-    std::string symbol;             // "P-10"
-    std::string sizeText;           // the description's length column: a size or a length
-    std::vector<Outline> outlines;  // in the world: outer outlines anticlockwise, holes clockwise
-    double rotation = 0;            // of the description block, radians
+    std::string symbol;    // "P-10"
+    std::string sizeText;  // the description's length column: a size or a length
+    std::vector<PaintOutline>
+        outlines;         // in the world: outer outlines anticlockwise, holes clockwise
+    double rotation = 0;  // of the description block, radians
 };
 
 struct PaintedResult {

@@ -112,7 +112,7 @@ CellGrid PictogramCells(Pictogram pictogram, double cell) {
     return grid;
 }
 
-std::vector<Outline> PaintPictogram(Pictogram pictogram, double width, double length) {
+std::vector<PaintOutline> PaintPictogram(Pictogram pictogram, double width, double length) {
     const CellGrid grid = PictogramCells(pictogram, kCell);
     if (grid.empty() || grid.front().empty()) return {};
     const double cellWidth = width / static_cast<double>(grid.front().size());

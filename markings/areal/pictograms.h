@@ -16,6 +16,6 @@ enum class Pictogram { Bicycle, Wheelchair };
 CellGrid PictogramCells(Pictogram pictogram, double cell);
 
 // The pictogram centred on the frame's origin, `width` across the lane and `length` along it.
-std::vector<Outline> PaintPictogram(Pictogram pictogram, double width, double length);
+std::vector<PaintOutline> PaintPictogram(Pictogram pictogram, double width, double length);
 
 }  // namespace wendu

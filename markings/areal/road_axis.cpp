@@ -74,8 +74,8 @@ std::optional<Point2> RoadAxis::placeAt(double station, double offset) const {
     return Point2{point->x - direction->y * offset, point->y + direction->x * offset};
 }
 
-std::optional<Outline> RoadAxis::patch(double centre, double length, double fromOffset,
-                                       double toOffset) const {
+std::optional<PaintOutline> RoadAxis::patch(double centre, double length, double fromOffset,
+                                            double toOffset) const {
     if (!(length > 0) || !(toOffset > fromOffset)) return std::nullopt;
     const auto middle = pointAt(centre);
     const auto direction = directionAt(centre);
@@ -118,7 +118,7 @@ std::optional<Outline> RoadAxis::patch(double centre, double length, double from
         v.y = c.y + r * std::sin(angle);
         return v;
     };
-    Outline out;
+    PaintOutline out;
     // Along the line at the first offset, across, back at the second offset, across.
     out.vertices = {at(phi - side * half, r0), at(phi + side * half, r0), at(phi + side * half, r1),
                     at(phi - side * half, r1)};

@@ -36,8 +36,8 @@ class RoadAxis {
     // curvature on a curved one (its long edges arcs parallel to the line, its ends across
     // it). Anticlockwise. None where the line gives no direction or the offsets reach past the
     // centre of curvature.
-    std::optional<Outline> patch(double centre, double length, double fromOffset,
-                                 double toOffset) const;
+    std::optional<PaintOutline> patch(double centre, double length, double fromOffset,
+                                      double toOffset) const;
 
   private:
     explicit RoadAxis(ObjectId curve) : curve_(curve) {}

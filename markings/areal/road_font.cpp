@@ -199,7 +199,7 @@ PaintedText PaintText(const std::string& text, double height, double letterWidth
         const int below = static_cast<int>(g.rows.size()) - g.above - kRows;
         const Point2 origin{(letter.column - first) * cellWidth - painted.width / 2,
                             -height / 2 - below * cellHeight};
-        for (Outline& o : TraceCells(g.rows, origin, cellWidth, cellHeight))
+        for (PaintOutline& o : TraceCells(g.rows, origin, cellWidth, cellHeight))
             painted.outlines.push_back(std::move(o));
     }
     return painted;

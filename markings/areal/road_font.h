@@ -11,9 +11,9 @@
 namespace wendu {
 
 struct PaintedText {
-    std::vector<Outline> outlines;  // in the road frame: x across to the right, y ahead
-    double width = 0;               // across the lane
-    std::string missing;            // characters the font does not have (left out)
+    std::vector<PaintOutline> outlines;  // in the road frame: x across to the right, y ahead
+    double width = 0;                    // across the lane
+    std::string missing;                 // characters the font does not have (left out)
 };
 
 // The text (UTF-8; small letters are painted as capitals) centred on the frame's origin, its

@@ -22,13 +22,13 @@ std::optional<RoadFrame> AskSymbolPlacement() {
 }
 
 void DrawSymbol(const std::string& symbol, const std::string& sizeText,
-                const std::vector<Outline>& local, const RoadFrame& frame,
+                const std::vector<PaintOutline>& local, const RoadFrame& frame,
                 const MarkingState& state, const DrawingSettings& settings) {
     PaintedMarking marking;
     marking.symbol = symbol;
     marking.sizeText = sizeText;
     marking.rotation = std::atan2(frame.along.y, frame.along.x);
-    for (const Outline& o : local) marking.outlines.push_back(Placed(o, frame));
+    for (const PaintOutline& o : local) marking.outlines.push_back(Placed(o, frame));
     DrawPaintedMarking(marking, state, settings);
     RegenDrawing();
 }

@@ -16,7 +16,7 @@ std::optional<RoadFrame> AskSymbolPlacement();
 // Places the symbol's outlines and draws it with its description (rotated to the direction of
 // travel); a message and nothing drawn when it has no outlines.
 void DrawSymbol(const std::string& symbol, const std::string& sizeText,
-                const std::vector<Outline>& local, const RoadFrame& frame,
+                const std::vector<PaintOutline>& local, const RoadFrame& frame,
                 const MarkingState& state, const DrawingSettings& settings);
 
 }  // namespace wendu

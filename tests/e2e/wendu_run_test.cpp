@@ -117,7 +117,7 @@ TEST_F(WenduRun, CommandsListsTheGroup) {
     std::istringstream lines(r.out);
     for (std::string line; std::getline(lines, line);)
         if (line.rfind("Wendu ", 0) == 0) ++wendu;
-    EXPECT_EQ(wendu, 54) << r.out;  // the 53 of the table and W_Ustawienia
+    EXPECT_EQ(wendu, 55) << r.out;  // the 53 of the table, W_Ustawienia and P21
     EXPECT_NE(r.out.find("P18              P19"), std::string::npos) << r.out;
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/command_table.h"
+#include "geometry/point.h"
 #include "markings/areal/areal_macros.h"
 #include "tests/support/ezdxf_check.h"
 #include "tests/support/headless_session.h"
@@ -101,6 +102,8 @@ class ArealSession : protected test_support::HeadlessSession<> {
                 host->addCommand(kCommandGroup, row.globalName, row.localName, kCommandFlags,
                                  HandlerOf(row));
         for (const MacroRow& macro : NativeMacroTable()) host->registerMacro(macro.name, macro.run);
+        host->addCommand(kCommandGroup, kClosedAreaCommandName, kClosedAreaCommandName,
+                         kCommandFlags, &P21Command);
         return host->runCommands();
     }
     void runOk(const std::string& script, const std::function<void()>& prepare = {}) {

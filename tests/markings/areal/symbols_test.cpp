@@ -31,7 +31,7 @@ TEST(CellOutlines, AreaIsThePaintedCellsAndHolesRunClockwise) {
         SCOPED_TRACE(c.name);
         const auto outlines = TraceCells(c.rows, {10, 20}, 0.5, 2.0);
         std::size_t outer = 0, holes = 0;
-        for (const Outline& o : outlines) (SignedArea(o) > 0 ? outer : holes)++;
+        for (const PaintOutline& o : outlines) (SignedArea(o) > 0 ? outer : holes)++;
         EXPECT_EQ(outer + holes, c.outer + c.holes);
         EXPECT_EQ(outer, c.outer);
         EXPECT_NEAR(PaintedArea(outlines), PaintedCells(c.rows) * 0.5 * 2.0, 1e-12);
@@ -55,7 +55,7 @@ TEST(RoadFont, LettersStretchAlongTheDirectionOfTravel) {
         EXPECT_NEAR(painted.width, c.width, 1e-9);
         EXPECT_EQ(painted.missing, c.missing);
         double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
-        for (const Outline& o : painted.outlines)
+        for (const PaintOutline& o : painted.outlines)
             for (const LwVertex& v : o.vertices) {
                 x0 = std::min(x0, v.x), x1 = std::max(x1, v.x);
                 y0 = std::min(y0, v.y), y1 = std::max(y1, v.y);
