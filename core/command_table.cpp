@@ -14,6 +14,7 @@
 #include "core/menu_commands.h"
 #include "islands/basket_curve.h"
 #include "islands/island_command.h"
+#include "markings/areal/areal_macros.h"
 #include "markings/arrow_command.h"
 #include "markings/line_command.h"
 #include "signals/signals_command.h"
@@ -86,7 +87,11 @@ constexpr std::array<CommandRow, 53> kRows{{
 
 // The native macro project: each macro lives with the commands of its kind, one file each.
 const std::vector<MacroRow>& macroRows() {
-    static const std::vector<MacroRow> rows{};
+    static const std::vector<MacroRow> rows{
+        {"P10", &P10Macro}, {"P11", &P11Macro}, {"P15", &P15Macro}, {"P16", &P16Macro},
+        {"P17", &P17Macro}, {"P18", &P18Macro}, {"P20", &P20Macro}, {"P22", &P22Macro},
+        {"P23", &P23Macro}, {"P24", &P24Macro}, {"PTekst", &PTekstMacro},
+    };
     return rows;
 }
 
@@ -97,8 +102,10 @@ std::span<const MacroRow> NativeMacroTable() {
 }
 
 std::span<const CommandRow> CommandsAfterTable() {
-    static const std::array<CommandRow, 1> rows{{
+    static const std::array<CommandRow, 2> rows{{
         {kSettingsCommandName, kSettingsCommandName, &SettingsCommand, nullptr},
+        // The area closed to traffic has no macro row: a command of our own.
+        {kClosedAreaCommandName, kClosedAreaCommandName, &P21Command, nullptr},
     }};
     return rows;
 }

@@ -26,7 +26,7 @@ struct CommandRow {
 std::span<const CommandRow> CommandTable();
 
 // Our own commands, registered after the table (and after the plug-in's start-up steps that
-// the table's rows rely on): the drawing settings command.
+// the table's rows rely on): the drawing settings command and P21, the area closed to traffic.
 std::span<const CommandRow> CommandsAfterTable();
 
 // The row with the global name; null when there is none.

@@ -69,6 +69,8 @@ const std::vector<std::pair<std::string, std::string>> kExpectedCommands = {
     {"Ustawienia", "Ustawienia"},
     // Our own command after the table: it writes the drawing settings record.
     {"W_Ustawienia", "W_Ustawienia"},
+    // And the area closed to traffic, which has no macro row.
+    {"P21", "P21"},
 };
 
 class EntryPoint : public FakeHostTest {

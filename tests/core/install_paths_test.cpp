@@ -80,7 +80,7 @@ TEST(InstallPathsMissing, OneMessageBoxAndBareSuffixes) {
         EXPECT_NE(std::find(sent.begin(), sent.end(),
                             std::vector<std::string>{"_-vbaload", "\\Wendu.zpvb"}),
                   sent.end());
-        EXPECT_EQ(fake.commandsIn("Wendu").size(), 54u);  // the table and W_Ustawienia
+        EXPECT_EQ(fake.commandsIn("Wendu").size(), 55u);  // the table, W_Ustawienia and P21
         EXPECT_EQ(fake.messageBoxes.size(), 1u) << c.name;
 
         zcrxEntryPoint(kUnloadMessage, &application);

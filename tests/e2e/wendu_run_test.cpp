@@ -73,7 +73,7 @@ TEST_F(WenduRun, ExampleScriptWritesADrawing) {
     EXPECT_EQ(db.record<Layer>(TableId::Layer, "Edges")->color, 1);
     // The plug-in was loaded, its menu toggled and its macro commands sent.
     EXPECT_NE(r.out.find("Menu group \"Wendu1_5\" unloaded."), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("macro P18 is not available in this host"), std::string::npos);
+    EXPECT_NE(r.out.find("macro BlockZest is not available in this host"), std::string::npos);
 }
 
 TEST_F(WenduRun, BadAnswerStopsWithItsLineAndWritesNothing) {
@@ -117,7 +117,7 @@ TEST_F(WenduRun, CommandsListsTheGroup) {
     std::istringstream lines(r.out);
     for (std::string line; std::getline(lines, line);)
         if (line.rfind("Wendu ", 0) == 0) ++wendu;
-    EXPECT_EQ(wendu, 54) << r.out;  // the 53 of the table and W_Ustawienia
+    EXPECT_EQ(wendu, 55) << r.out;  // the 53 of the table, W_Ustawienia and P21
     EXPECT_NE(r.out.find("P18              P19"), std::string::npos) << r.out;
 }
 

@@ -542,14 +542,17 @@ TEST(DialogMemoryLifecycle, MadeAtStartUpFromTheDrawingAndFreedAtUnload) {
         EXPECT_EQ(m.insertParallel, 0);
         EXPECT_EQ(m.greyFill, 0);
 
-        // Our settings command is registered in the group after the 53 of the table.
+        // Our settings command is registered in the group after the 53 of the table (and
+        // before P21, the other command of our own).
         const auto& commands = s.host.commands();
-        ASSERT_FALSE(commands.empty());
-        EXPECT_EQ(commands.back().globalName, "W_Ustawienia");
-        EXPECT_EQ(commands.back().localName, "W_Ustawienia");
-        EXPECT_EQ(commands.back().group, "Wendu");
-        EXPECT_EQ(commands.back().flags, 1);
-        EXPECT_EQ(commands[commands.size() - 2].globalName, "Ustawienia");
+        ASSERT_GE(commands.size(), 3u);
+        const auto& settings = commands[commands.size() - 2];
+        EXPECT_EQ(settings.globalName, "W_Ustawienia");
+        EXPECT_EQ(settings.localName, "W_Ustawienia");
+        EXPECT_EQ(settings.group, "Wendu");
+        EXPECT_EQ(settings.flags, 1);
+        EXPECT_EQ(commands[commands.size() - 3].globalName, "Ustawienia");
+        EXPECT_EQ(commands.back().globalName, "P21");
 
         // A second start-up replaces the record with a fresh one.
         CurrentDialogMemory()->stateIndex = 3;
