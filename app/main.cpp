@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/schedule_command.h"
 #include "core/command_table.h"
 #include "core/entry_point.h"
 #include "host/dxf/dxf_reader.h"
@@ -264,6 +265,8 @@ int main(int argc, char** argv) {
     std::vector<std::string> raw(argv + 1, argv + argc);
     if (raw.empty()) return usage();
     std::string command = raw[0];
+    if (command == "schedule")
+        return wendu::app::ScheduleProgram({raw.begin() + 1, raw.end()}, shippedDataDir());
     Arguments a = parse(std::vector<std::string>(raw.begin() + 1, raw.end()));
     if (!a.ok) return usage();
     if (command == "run") {

@@ -1,0 +1,111 @@
+#include "app/schedule_command.h"
+
+#include <cstdio>
+#include <iostream>
+#include <sstream>
+
+#include "core/host.h"
+#include "host/dxf/dxf_reader.h"
+#include "host/session/headless_host.h"
+#include "host/session/line_source.h"
+#include "schedule/drawing_schedule.h"
+#include "schedule/schedule_files.h"
+#include "schedule/workbook_export.h"
+
+namespace wendu::app {
+
+namespace {
+
+constexpr int kDone = 0, kIncomplete = 1, kUnusable = 2;
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: wendu schedule DRAWING [--csv FILE] [--xlsx FILE] [--json FILE] "
+                 "[--install-dir DIR]\n");
+    return kUnusable;
+}
+
+struct Options {
+    std::string drawing, csv, xlsx, json;
+    host::HostOptions host;
+};
+
+bool parse(const std::vector<std::string>& args, Options& o) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        std::string* into = arg == "--csv"           ? &o.csv
+                            : arg == "--xlsx"        ? &o.xlsx
+                            : arg == "--json"        ? &o.json
+                            : arg == "--install-dir" ? &o.host.installDir
+                                                     : nullptr;
+        if (into) {
+            if (i + 1 >= args.size() || args[i + 1].empty()) {
+                std::fprintf(stderr, "wendu: %s needs a value\n", arg.c_str());
+                return false;
+            }
+            *into = args[++i];
+        } else if (arg.rfind("--", 0) == 0 || !o.drawing.empty()) {
+            std::fprintf(stderr, "wendu: schedule: unexpected %s\n", arg.c_str());
+            return false;
+        } else {
+            o.drawing = arg;
+        }
+    }
+    return !o.drawing.empty();
+}
+
+bool write(const std::string& path, const std::string& bytes) {
+    std::string error;
+    if (WriteFileReplacing(path, bytes, error)) {
+        std::printf("Written %s\n", path.c_str());
+        return true;
+    }
+    std::fprintf(stderr, "wendu: %s\n", error.c_str());
+    return false;
+}
+
+}  // namespace
+
+int ScheduleProgram(const std::vector<std::string>& args, const std::string& shippedDataDir) {
+    Options o;
+    if (!parse(args, o)) return usage();
+    o.host.shippedDataDir = shippedDataDir;  // the registry stays in memory: nothing is written
+
+    host::Database db;
+    host::ReadResult read = host::readDxfFile(o.drawing, db);
+    if (!read.ok) {
+        std::fprintf(stderr, "wendu: %s: %s\n", o.drawing.c_str(), read.error.c_str());
+        return kUnusable;
+    }
+    for (const std::string& r : read.repairs)
+        std::fprintf(stderr, "%s: repaired: %s\n", o.drawing.c_str(), r.c_str());
+
+    host::ScriptSource none("schedule", "");
+    std::ostringstream quiet;
+    host::HeadlessHost session(db, none, quiet, o.host);
+    setHost(&session);
+    const Schedule schedule = ScheduleOfDrawing();
+    setHost(nullptr);
+
+    std::fputs(ScheduleText(schedule).c_str(), stdout);
+    bool written = true;
+    if (!o.csv.empty()) written = write(o.csv, ScheduleCsv(schedule)) && written;
+    if (!o.json.empty()) written = write(o.json, ScheduleJson(schedule)) && written;
+    if (!o.xlsx.empty()) {
+        std::string error;
+        const WorkbookWriter writer = InstalledWorkbookWriter();
+        if (writer && writer(schedule, o.xlsx, error)) {
+            std::printf("Written %s\n", o.xlsx.c_str());
+        } else {
+            std::fprintf(stderr, "wendu: %s\n",
+                         writer ? error.c_str() : "no workbook writer in this build");
+            written = false;
+        }
+    }
+    if (!schedule.problems.empty())
+        std::fprintf(stderr, "wendu: %zu description(s) could not be counted\n",
+                     schedule.problems.size());
+    return written && schedule.problems.empty() ? kDone : kIncomplete;
+}
+
+}  // namespace wendu::app
