@@ -17,6 +17,7 @@
 #include "markings/areal/areal_macros.h"
 #include "markings/arrow_command.h"
 #include "markings/line_command.h"
+#include "schedule/schedule_command.h"
 #include "signals/signals_command.h"
 #include "signs/plate_commands.h"
 #include "signs/settings_command.h"
@@ -91,6 +92,7 @@ const std::vector<MacroRow>& macroRows() {
         {"P10", &P10Macro}, {"P11", &P11Macro}, {"P15", &P15Macro}, {"P16", &P16Macro},
         {"P17", &P17Macro}, {"P18", &P18Macro}, {"P20", &P20Macro}, {"P22", &P22Macro},
         {"P23", &P23Macro}, {"P24", &P24Macro}, {"PTekst", &PTekstMacro},
+        {kScheduleMacro, &ScheduleMacro},
     };
     return rows;
 }
