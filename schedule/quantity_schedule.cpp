@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <string_view>
@@ -251,6 +252,12 @@ std::string UnitText(ScheduleUnit unit) {
 
 int UnitDecimals(ScheduleUnit unit) {
     return unit == ScheduleUnit::Pieces ? 0 : 2;
+}
+
+double RoundedQuantity(double value, ScheduleUnit unit) {
+    const double scale = std::pow(10.0, UnitDecimals(unit));
+    const double rounded = std::round(value * scale + (value >= 0 ? 1e-7 : -1e-7)) / scale;
+    return rounded == 0 ? 0.0 : rounded;
 }
 
 std::string QuantityText(double value, ScheduleUnit unit) {

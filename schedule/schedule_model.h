@@ -83,5 +83,7 @@ std::string UnitText(ScheduleUnit unit);
 int UnitDecimals(ScheduleUnit unit);
 // A quantity as the table shows it: fixed decimals of its unit, "." as the decimal point.
 std::string QuantityText(double value, ScheduleUnit unit);
+// The quantity rounded to the decimals of its unit, as a number: the value QuantityText shows.
+double RoundedQuantity(double value, ScheduleUnit unit);
 
 }  // namespace wendu

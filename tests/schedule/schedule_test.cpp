@@ -206,6 +206,9 @@ TEST(QuantityText, RoundsSumsAsTheyAreShown) {
     EXPECT_EQ(QuantityText(0.335 + 0.67, ScheduleUnit::Metres), "1.01");
     EXPECT_EQ(QuantityText(-0.0, ScheduleUnit::Metres), "0.00");
     EXPECT_EQ(QuantityText(3, ScheduleUnit::Pieces), "3");
+    // The workbook's numbers are the shown ones.
+    EXPECT_EQ(RoundedQuantity(0.1 + 0.2, ScheduleUnit::SquareMetres), 0.3);
+    EXPECT_EQ(RoundedQuantity(0.335 + 0.67, ScheduleUnit::Metres), 1.01);
 }
 
 // ---- files ----------------------------------------------------------------------------------
