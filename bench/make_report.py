@@ -120,6 +120,9 @@ def main():
     if os.path.exists(exe("bench_scarp")):
         for n in sizes:
             run([exe("bench_scarp"), "--size", str(n), "--json", data], log)
+    if os.path.exists(exe("bench_schedule")):
+        for n in sizes:
+            run([exe("bench_schedule"), "--size", str(n), "--json", data], log)
     if os.path.exists(exe("bench_plot")):
         for n in sizes:
             run([exe("bench_plot"), "--entities", str(n), "--json", data], log)
@@ -181,6 +184,11 @@ def main():
     if any(op.startswith("scarp:") for op, _ in rows):
         out += table("Scarp walk", "vertices per edge", rows, sizes, find("scarp:"), None,
                      "Ticks between two long edges (polylines with arcs).")
+    if any(op.startswith("schedule:") for op, _ in rows):
+        out += table("Quantities schedule", "description blocks", rows, sizes, find("schedule:"),
+                     None, "Descriptions of markings, arrows, signs, plates and signal heads with "
+                     "their attributes and a post for every tenth, read through the host and "
+                     "summed as `wendu schedule` does.")
     if any(op.startswith("plot:") for op, _ in rows):
         out += table("Plot to PNG (1600 × 1200)", "entities", rows, sizes, find("plot:"), None,
                      "The same mix of entities as the DXF drawing, rendered with cairo.")
@@ -195,6 +203,8 @@ def main():
         "| `bench_editing` | picking by point through the headless host's command line; "
         "cutting a long polyline | `--operation pick\\|split --size N --json F` |",
         "| `bench_scarp` | the scarp walk between two long edges | `--size N --json F` |",
+        "| `bench_schedule` | the quantities schedule of a drawing of description blocks, and its "
+        "CSV and JSON texts | `--size N --json F` |",
         "| `bench_plot` | building a drawing and plotting it to a 1600 × 1200 PNG, in a child process "
         "| `--entities N --size WxH --out F --keep --json F` |",
         "",
