@@ -19,6 +19,7 @@
 #include "markings/line_command.h"
 #include "schedule/schedule_command.h"
 #include "signals/signals_command.h"
+#include "signs/grey_signs_command.h"
 #include "signs/plate_commands.h"
 #include "signs/settings_command.h"
 #include "signs/signs_command.h"
@@ -93,6 +94,7 @@ const std::vector<MacroRow>& macroRows() {
         {"P17", &P17Macro}, {"P18", &P18Macro}, {"P20", &P20Macro}, {"P22", &P22Macro},
         {"P23", &P23Macro}, {"P24", &P24Macro}, {"PTekst", &PTekstMacro},
         {kScheduleMacro, &ScheduleMacro},
+        {kGreySignsMacro, &GreySignsMacro},
     };
     return rows;
 }

@@ -7,11 +7,11 @@
 #include "drawing/block_library.h"
 #include "drawing/drawing_services.h"
 #include "geometry/toolkit.h"
-#include "resources/string_table.h"
 #include "records/dialog_memory.h"
 #include "records/object_states.h"
-#include "signs/sign_catalogue.h"
 #include "records/text_compare.h"
+#include "resources/string_table.h"
+#include "signs/sign_catalogue.h"
 
 namespace wendu {
 
@@ -94,15 +94,20 @@ bool scaleReference(ObjectId reference, double factor, const Point3& centre) {
 
 SignPlacement::SignPlacement() : mountingName(LastMounting()), mountingFolder(MountingFolder()) {}
 
-std::string SignPlacement::blockFor(const std::string& code) {
-    if (!greyFill) return code;
-    BlockDefinitionRef grey(code + greySuffix);
+std::string EnsureGreyVariant(const std::string& code, const std::string& suffix) {
+    BlockDefinitionRef grey(code + suffix);
     if (grey.LookUp()) return grey.name();  // made before: used as it is
     BlockDefinitionRef sign(code);
-    if (!sign.LookUp() || !grey.CreateEmpty()) return code;
+    if (!sign.LookUp() || !grey.CreateEmpty()) return {};
     grey.CopyContentsFrom(sign);
     grey.MakeGrey();
     return grey.name();
+}
+
+std::string SignPlacement::blockFor(const std::string& code) {
+    if (!greyFill) return code;
+    const std::string grey = EnsureGreyVariant(code, greySuffix);
+    return grey.empty() ? code : grey;
 }
 
 void SignPlacement::placeSign(const std::string& signFile, Point3& stack, double up) {

@@ -20,6 +20,11 @@
 
 namespace wendu {
 
+// The grey variant of a sign's block: the block code + suffix, made once per drawing as a copy
+// of the sign's block in the grey of each colour, and used as it is when the drawing has it.
+// Empty when the sign's block is missing or the variant cannot be made.
+std::string EnsureGreyVariant(const std::string& code, const std::string& suffix);
+
 class SignPlacement : public W_RoadSign {
   public:
     // mountingName from the last mounting chosen, mountingFolder the installation's mounting
