@@ -10,6 +10,7 @@
 #include "annotations/removal_command.h"
 #include "annotations/scarp_command.h"
 #include "annotations/slope_command.h"
+#include "core/about_box.h"
 #include "core/host.h"
 #include "core/menu_commands.h"
 #include "islands/basket_curve.h"
@@ -22,6 +23,7 @@
 #include "signs/grey_signs_command.h"
 #include "signs/plate_commands.h"
 #include "signs/settings_command.h"
+#include "signs/settings_dialog.h"
 #include "signs/signs_command.h"
 
 namespace wendu {
@@ -95,6 +97,8 @@ const std::vector<MacroRow>& macroRows() {
         {"P23", &P23Macro}, {"P24", &P24Macro}, {"PTekst", &PTekstMacro},
         {kScheduleMacro, &ScheduleMacro},
         {kGreySignsMacro, &GreySignsMacro},
+        {kAboutMacro, &AboutMacro},
+        {kSettingsMacro, &SettingsMacro},
     };
     return rows;
 }

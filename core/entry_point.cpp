@@ -31,6 +31,10 @@ void registerRows(std::size_t first, std::size_t last) {
 
 }  // namespace
 
+const char* PluginBanner() {
+    return kBanner;
+}
+
 void InitialisePlugin(void* application) {
     if (currentHost().hasDynamicLinker()) {
         currentHost().markUnloadable(application);

@@ -7,6 +7,9 @@ namespace wendu {
 inline constexpr int kInitialiseMessage = 1;
 inline constexpr int kUnloadMessage = 2;
 
+// The banner printed at start-up and shown in the about box, line by line.
+const char* PluginBanner();
+
 // Start-up: banner, menu, installation folders, commands, macro project, text style and
 // dialog memory, in this order.
 void InitialisePlugin(void* application);
