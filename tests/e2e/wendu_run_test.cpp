@@ -73,7 +73,7 @@ TEST_F(WenduRun, ExampleScriptWritesADrawing) {
     EXPECT_EQ(db.record<Layer>(TableId::Layer, "Edges")->color, 1);
     // The plug-in was loaded, its menu toggled and its macro commands sent.
     EXPECT_NE(r.out.find("Menu group \"Wendu1_5\" unloaded."), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("macro BlockZest is not available in this host"), std::string::npos);
+    EXPECT_NE(r.out.find("macro TabKier is not available in this host"), std::string::npos);
 }
 
 TEST_F(WenduRun, BadAnswerStopsWithItsLineAndWritesNothing) {
