@@ -131,11 +131,11 @@ void report(const Result& r, const std::string& json) {
     if (json.empty()) return;
     std::ofstream out(json, std::ios::app);
     char line[256];
-    std::snprintf(
-        line, sizeof line,
-        "{\"bench\": \"schedule\", \"operation\": \"read and sum\", \"size\": %ld, \"seconds\": %.6f, \"file_seconds\": %.6f, "
-        "\"counted\": %zu, \"rows\": %zu, \"peak_bytes\": %.0f}\n",
-        r.size, r.readSeconds, r.fileSeconds, r.counted, r.rows, peak * 1024.0);
+    std::snprintf(line, sizeof line,
+                  "{\"bench\": \"schedule\", \"operation\": \"read and sum\", \"size\": %ld, "
+                  "\"seconds\": %.6f, \"file_seconds\": %.6f, "
+                  "\"counted\": %zu, \"rows\": %zu, \"peak_bytes\": %.0f}\n",
+                  r.size, r.readSeconds, r.fileSeconds, r.counted, r.rows, peak * 1024.0);
     out << line;
 }
 
