@@ -4,7 +4,7 @@
 Usage:
     schedule_check.py WENDU SOURCE_DIR OUT_DIR
 
-1. Runs the examples with markings, arrows, signs, plates, signals and removals into one
+1. Runs the examples with line and areal markings, arrows, signs, plates, signals and removals into one
    drawing (each example with the user coordinate system moved far from the others, as the
    demo does), OUT_DIR/schedule.dxf.
 2. Runs `wendu schedule` on it into CSV, JSON and XLSX files.
@@ -29,10 +29,11 @@ except ImportError as missing:
     print("not installed:", missing, file=sys.stderr)
     sys.exit(77)
 
-EXAMPLES = ["settings", "line_markings", "arrows", "signs", "plates", "signals", "removal"]
+EXAMPLES = ["settings", "line_markings", "arrows", "crossings", "bus_stop", "car_park",
+            "closed_area", "road_texts", "signs", "plates", "signals", "removal"]
 STATES = ["Designed", "Templorary", "Existing", "Deleted"]
 PLATES = {"E-4", "E-5", "E-17a", "E-18a", "E-21"}
-TOLERANCE = 0.006  # the schedule shows two decimals
+ROUNDING = 0.005  # each row of the schedule is shown with two decimals
 
 
 def combined_script(source, path):
@@ -80,8 +81,14 @@ def independent_sums(drawing, mountings):
                 add("arrow", code, "szt.", state, 1)
                 add("arrow", code, "m²", state, area)
             else:
+                # A length in metres, or the size of a marking that is counted by the piece.
                 add("marking", code, "m²", state, area)
-                add("marking", code, "m", state, float(texts["Length"]))
+                length = texts.get("Length", "").strip()
+                try:
+                    add("marking", code, "m", state, float(length))
+                except ValueError:
+                    if length:
+                        add("marking", code, "szt.", state, 1)
         elif name == "P_Description_Vertical":
             code, state = texts["Symbol"], state_of(texts["State"])
             add("plate" if code in PLATES else "sign", code, "szt.", state, 1)
@@ -100,6 +107,7 @@ def schedule_sums(rows):
     for kind, symbol, unit, quantities in rows:
         for state, q in zip(STATES, quantities):
             sums[(kind, symbol, unit)][state] += q
+        sums[(kind, symbol, unit)]["rows"] += 1
     return sums
 
 
@@ -108,7 +116,9 @@ def compare(what, expected, got):
     for key in sorted(set(expected) | set(got)):
         for state in STATES:
             e, g = expected.get(key, {}).get(state, 0.0), got.get(key, {}).get(state, 0.0)
-            if abs(e - g) > TOLERANCE:
+            # The rows of a code's variants are rounded each: their sum may be off by as many
+            # half hundredths.
+            if abs(e - g) > ROUNDING * max(1, got.get(key, {}).get("rows", 0)) + 1e-9:
                 print("%s: %s %s: drawing %.2f, schedule %.2f" % (what, key, state, e, g))
                 failures += 1
     return failures
