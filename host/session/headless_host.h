@@ -11,9 +11,10 @@
 #include <vector>
 
 #include "core/host.h"
-#include "host/geometry/curve_geometry.h"
 #include "host/database/database.h"
 #include "host/database/palette.h"
+#include "host/database/undo_journal.h"
+#include "host/geometry/curve_geometry.h"
 #include "host/session/input_language.h"
 #include "host/session/line_source.h"
 #include "host/session/registry_file.h"
@@ -52,6 +53,8 @@ class HeadlessHost : public Host {
     // The native macros by name as registered (upper case folded); `_-vbarun` runs them.
     const std::map<std::string, std::function<void()>>& macros() const { return macros_; }
     Database& database() { return db_; }
+    // Every command is one step of this journal; UNDO, U and REDO move along it.
+    UndoJournal& journal() { return journal_; }
     // What this host measures and draws texts with: fonts of the installation folder first.
     TextMetrics& textMetrics() const;
 
@@ -184,8 +187,14 @@ class HeadlessHost : public Host {
     void commandMenuUnload();
     void commandMacroLoad();
     void commandMacroRun();
+    void commandUndo();
+    void commandU();
+    void commandRedo();
+    // Undoes (redoes) up to `count` steps and says which.
+    void undoSteps(long count, bool redo);
 
     Database& db_;
+    UndoJournal journal_;
     CurveCache curves_;  // long polylines built once for the curve queries
     LineSource& input_;
     std::ostream& out_;
