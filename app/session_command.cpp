@@ -43,6 +43,7 @@ std::optional<HostOptions> hostOptions(const Subcommand& command, const Argument
     o.shippedDataDir = shippedDataDir();
     o.installDir = a.value("--install-dir");
     o.echo = a.has("--echo");
+    o.outPath = a.value("--out");
     if (a.has("--pickbox")) {
         const std::string text = a.value("--pickbox");
         char* end = nullptr;
@@ -72,7 +73,8 @@ int session(const Arguments& a, const HostOptions& options, LineSource& input, s
         std::fprintf(stderr, "%s\n", host.error().c_str());
         return kStopped;
     }
-    if (a.has("--out")) {
+    // QUIT (or Ctrl-D at a terminal) settled saving with the user already.
+    if (a.has("--out") && !host.quitHandled()) {
         WriteResult written = writeDxfFile(db, a.value("--out"));
         if (!written.ok) {
             std::fprintf(stderr, "wendu: %s\n", written.error.c_str());

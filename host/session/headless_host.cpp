@@ -61,7 +61,9 @@ HeadlessHost::HeadlessHost(Database& db, LineSource& input, std::ostream& out, H
       out_(out),
       options_(std::move(options)),
       registry_(options_.registryFile),
-      sysvars_(defaultSysVars()) {}
+      sysvars_(defaultSysVars()),
+      target_(options_.outPath),
+      savedRevision_(journal_.revision()) {}
 
 std::string HeadlessHost::localPath(const std::string& path) {
     std::string p = path;
@@ -509,7 +511,19 @@ bool HeadlessHost::runCommands() {
         // Escape at the command prompt cancels nothing and the next command is read, as on a
         // CAD command line; only the end of the input ends the run.
         if (!line) {
-            if (ended_ || failed_) break;
+            if (failed_) break;
+            // The end of a terminal's input (Ctrl-D) asks what becomes of unsaved changes;
+            // Cancel goes on with the session.
+            if (ended_ && input_.interactive() && !quit_) {
+                ended_ = false;
+                if (settleUnsavedChanges()) {
+                    quit_ = ended_ = true;
+                    break;
+                }
+                ended_ = false;
+                continue;
+            }
+            if (ended_) break;
             continue;
         }
         std::string name(trim(*line));

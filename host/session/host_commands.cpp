@@ -29,14 +29,22 @@ bool HeadlessHost::runHostCommand(const std::string& name) {
         {"MENUUNLOAD", &HeadlessHost::commandMenuUnload, true},
         {"-VBALOAD", &HeadlessHost::commandMacroLoad, true},
         {"-VBARUN", &HeadlessHost::commandMacroRun, true},
+        {"ERASE", &HeadlessHost::commandErase, true},
+        {"LIST", &HeadlessHost::commandList, true},
+        {"HELP", &HeadlessHost::commandHelp, true},
+        {"?", &HeadlessHost::commandHelp, true},
+        {"ZOOM", &HeadlessHost::commandZoom, true},
+        {"REGEN", &HeadlessHost::commandRegen, true},
+        {"-PLOT", &HeadlessHost::commandPlot, true},
+        {"SAVE", &HeadlessHost::commandSave, true},
+        {"QSAVE", &HeadlessHost::commandQSave, true},
+        {"SAVEAS", &HeadlessHost::commandSaveAs, true},
+        {"OPEN", &HeadlessHost::commandOpen, false},
+        {"QUIT", &HeadlessHost::commandQuit, true},
         {"UNDO", &HeadlessHost::commandUndo, false},
         {"U", &HeadlessHost::commandU, false},
         {"REDO", &HeadlessHost::commandRedo, false},
     };
-    if (sameName(name, "REGEN")) {
-        out_ << "\nRegenerating model.";
-        return true;
-    }
     for (const Entry& e : entries)
         if (sameName(name, e.name)) {
             if (e.step) journal_.beginStep(e.name);
