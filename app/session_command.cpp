@@ -1,9 +1,17 @@
 // `wendu run` and `wendu shell`: the plug-in loaded into the headless host on a drawing,
 // the commands read from a script or typed at a terminal.
+#include <editline/readline.h>
+#include <pthread.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
+#include <mutex>
+#include <thread>
 
 #include "app/load_drawing.h"
 #include "app/shipped_data.h"
@@ -57,14 +65,38 @@ std::optional<HostOptions> hostOptions(const Subcommand& command, const Argument
     return o;
 }
 
-// Loads the plug-in into a host on `input`, runs the commands and unloads it.
-int session(const Arguments& a, const HostOptions& options, LineSource& input, std::ostream& out) {
+// Why the drawing could not be written to `path`; empty when it can. Checked before any work
+// is done, so that the work is not lost at the end.
+std::string unwritable(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path p(path);
+    fs::path folder = p.parent_path().empty() ? fs::path(".") : p.parent_path();
+    if (fs::is_directory(p, ec)) return path + " is a folder";
+    if (!fs::is_directory(folder, ec)) return "the folder " + folder.string() + " does not exist";
+    if (fs::exists(p, ec) ? ::access(path.c_str(), W_OK) != 0 : ::access(folder.c_str(), W_OK) != 0)
+        return path + " cannot be written (permission denied)";
+    return {};
+}
+
+// Where a shell that ended unexpectedly left its drawing: beside the target, or in the
+// current folder.
+std::string recoveryPathOf(const std::string& out) {
+    std::filesystem::path target(out.empty() ? std::string("wendu.dxf") : out);
+    return (target.parent_path() / (target.stem().string() + ".recovered.dxf")).string();
+}
+
+// Loads the plug-in into a host on `input`, runs the commands and unloads it. `started` is
+// called with the host once the plug-in is loaded.
+int session(const Arguments& a, const HostOptions& options, LineSource& input, std::ostream& out,
+            const std::function<void(HeadlessHost&)>& started = {}) {
     Database db;
     if (!loadDrawing(a.value("--drawing"), db)) return kUnusable;
     HeadlessHost host(db, input, out, options);
     wendu::setHost(&host);
     static int application = 0;
     zcrxEntryPoint(1, &application);
+    if (started) started(host);
     bool ok = host.runCommands();
     zcrxEntryPoint(2, &application);
     wendu::setHost(nullptr);
@@ -99,6 +131,10 @@ int runScript(const Arguments& a) {
     return session(a, *options, *script, std::cout);
 }
 
+// The drawing is worked on only while this is held; the shell lets go of it while it waits
+// for a line, so that the recovery save of an unexpected end finds it whole.
+std::mutex working;
+
 int runShell(const Arguments& a) {
     const Subcommand command = shellSubcommand();
     if (!a.positional.empty())
@@ -108,8 +144,61 @@ int runShell(const Arguments& a) {
     options->desktop = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
     std::string history;
     if (const char* home = std::getenv("HOME")) history = std::string(home) + "/.wendu_history";
+
+    // Typed work is not lost at the end for want of a place to save it: an --out that cannot
+    // be written is refused before anything is typed. (A script can simply run again.)
+    if (a.has("--out")) {
+        if (std::string why = unwritable(a.value("--out")); !why.empty()) {
+            std::fprintf(stderr, "wendu: --out %s: %s; nothing was run\n", a.value("--out").c_str(),
+                         why.c_str());
+            return kUnusable;
+        }
+    }
+    // An earlier session that ended unexpectedly left its drawing here.
+    const std::string recovered = recoveryPathOf(a.value("--out"));
+    std::error_code ec;
+    if (std::filesystem::exists(recovered, ec))
+        std::printf(
+            "A drawing saved when an earlier session ended unexpectedly is in %s\n"
+            "(OPEN %s to go on with it; delete the file when done).\n",
+            recovered.c_str(), recovered.c_str());
+
+    // SIGTERM and SIGHUP go to a thread of their own, which saves unsaved work and ends.
+    sigset_t ending;
+    sigemptyset(&ending);
+    sigaddset(&ending, SIGTERM);
+    sigaddset(&ending, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &ending, nullptr);
+    HeadlessHost* current = nullptr;
+    std::mutex hostReady;
+    std::thread([ending, &current, &hostReady] {
+        int signal = 0;
+        sigwait(&ending, &signal);
+        std::lock_guard<std::mutex> lock(working);
+        {
+            std::lock_guard<std::mutex> ready(hostReady);
+            if (current && current->modified()) current->saveRecovery();
+        }
+        std::fputs("\n", stdout);
+        std::fflush(stdout);
+        rl_deprep_terminal();
+        std::_Exit(128 + signal);
+    }).detach();
+
+    working.lock();
     TerminalSource terminal(history);
-    return session(a, *options, terminal, terminal.output());
+    terminal.setWaitHooks([] { working.unlock(); }, [] { working.lock(); });
+    int status = session(a, *options, terminal, terminal.output(), [&](HeadlessHost& host) {
+        terminal.setCommandNames([&host] { return host.commandNames(); });
+        std::lock_guard<std::mutex> ready(hostReady);
+        current = &host;
+    });
+    {
+        std::lock_guard<std::mutex> ready(hostReady);
+        current = nullptr;
+    }
+    working.unlock();
+    return status;
 }
 
 }  // namespace
