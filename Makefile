@@ -4,7 +4,7 @@ JOBS  ?= $(shell nproc)
 # Debian packages the build, the tests and the checks with independent readers need.
 PACKAGES = cmake g++ make libgtest-dev libedit-dev libbenchmark-dev python3-ezdxf librecad clang libclang-rt-14-dev \
   pkg-config libcairo2-dev libfontconfig-dev libfreetype-dev libharfbuzz-dev fonts-dejavu-core groff imagemagick \
-  libxlsxwriter-dev python3-openpyxl
+  libxlsxwriter-dev python3-openpyxl tmux
 
 .PHONY: deps build test test-sanitize demo sheet fuzz bench clean format
 

@@ -1,4 +1,6 @@
 #include "app/schedule_command.h"
+#include "app/shipped_data.h"
+#include "app/subcommand.h"
 
 #include <cstdio>
 #include <iostream>
@@ -16,7 +18,7 @@ namespace wendu::app {
 
 namespace {
 
-constexpr int kDone = 0, kIncomplete = 1, kUnusable = 2;
+constexpr int kIncomplete = 1;  // kDone and kUnusable come with the subcommand table
 
 int usage() {
     std::fprintf(stderr,
@@ -106,6 +108,36 @@ int ScheduleProgram(const std::vector<std::string>& args, const std::string& shi
         std::fprintf(stderr, "wendu: %zu description(s) could not be counted\n",
                      schedule.problems.size());
     return written && schedule.problems.empty() ? kDone : kIncomplete;
+}
+
+namespace {
+
+// The options as the subcommand table parsed them, handed on as words.
+int runSchedule(const Arguments& a) {
+    std::vector<std::string> args = a.positional;
+    for (const auto& [option, value] : a.values) {
+        args.push_back(option);
+        if (!value.empty()) args.push_back(value);
+    }
+    return ScheduleProgram(args, shippedDataDir());
+}
+
+}  // namespace
+
+Subcommand scheduleSubcommand() {
+    return {"schedule",
+            "DRAWING [options]",
+            "the quantities schedule of a drawing",
+            "Counts the description blocks of the drawing (markings, arrows, signs, plates,\n"
+            "signal heads, posts), prints the schedule as a table and writes it to the files\n"
+            "asked for. Exit status: 0 every description counted; 1 some could not be\n"
+            "counted (they are listed, the files are written all the same) or a file could not\n"
+            "be written; 2 unusable arguments or an unreadable drawing.",
+            {{"--csv", "FILE", "the schedule as CSV (UTF-8, semicolons, decimal commas)", ""},
+             {"--xlsx", "FILE", "the schedule as a workbook", ""},
+             {"--json", "FILE", "the schedule as JSON", ""},
+             {"--install-dir", "DIR", "the installation folder", "the shipped data folder"}},
+            &runSchedule};
 }
 
 }  // namespace wendu::app

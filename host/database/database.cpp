@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host/database/name_case.h"
+#include "host/database/undo_journal.h"
 
 namespace wendu::host {
 
@@ -34,6 +35,7 @@ Handle Database::add(std::unique_ptr<Object> object) {
     if (object->handle >= nextHandle_) nextHandle_ = object->handle + 1;
     Handle h = object->handle;
     objects_.emplace(h, std::move(object));
+    if (journal()) journal()->added(h);
     return h;
 }
 
@@ -42,6 +44,7 @@ bool Database::adopt(std::unique_ptr<Object> object) {
     if (object->handle >= nextHandle_) nextHandle_ = object->handle + 1;
     Handle h = object->handle;
     objects_.emplace(h, std::move(object));
+    if (journal()) journal()->added(h);
     return true;
 }
 
@@ -56,16 +59,46 @@ void Database::erase(Handle h) {
         owned = polyline->vertices;
         owned.push_back(polyline->seqend);
     }
+    UndoJournal* j = journal();
     // Unlink from the owning block, if it is an entity of one.
     if (auto* owner = getAs<BlockRecord>(object->owner)) {
         auto& list = owner->entities;
-        list.erase(std::remove(list.begin(), list.end(), h), list.end());
+        for (std::size_t i = list.size(); i-- > 0;)
+            if (list[i] == h) {
+                list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+                if (j)
+                    j->listChanged(UndoJournal::Change::What::BlockContent, false, owner->handle, 0,
+                                   i, h);
+            }
     }
-    objectOrder_.erase(std::remove(objectOrder_.begin(), objectOrder_.end(), h),
-                       objectOrder_.end());
-    objects_.erase(h);
+    for (std::size_t i = objectOrder_.size(); i-- > 0;)
+        if (objectOrder_[i] == h) {
+            objectOrder_.erase(objectOrder_.begin() + static_cast<std::ptrdiff_t>(i));
+            if (j) j->listChanged(UndoJournal::Change::What::ObjectOrder, false, 0, 0, i, h);
+        }
+    // A journal keeps what is erased, so that undo puts it back.
+    auto take = [&](Handle x) {
+        auto it = objects_.find(x);
+        if (it == objects_.end()) return;
+        std::unique_ptr<Object> gone = std::move(it->second);
+        objects_.erase(it);
+        if (j) j->erased(std::move(gone));
+    };
+    take(h);
     for (Handle child : owned)
-        if (child) objects_.erase(child);
+        if (child) take(child);
+}
+
+Object* Database::openForWrite(Handle h) {
+    Object* o = get(h);
+    if (o && journal()) journal()->willModify(h);
+    return o;
+}
+
+Database::JournalLink& Database::JournalLink::operator=(JournalLink&&) noexcept {
+    // The contents are replaced: the history describes another drawing.
+    if (journal) journal->forgetHistory();
+    return *this;
 }
 
 Handle Database::findRecord(TableId id, const std::string& name) const {
@@ -79,6 +112,9 @@ Handle Database::addRecord(TableId id, std::unique_ptr<Record> record) {
     record->owner = t.handle;
     Handle h = add(std::move(record));
     t.records.push_back(h);
+    if (journal())
+        journal()->listChanged(UndoJournal::Change::What::TableRecord, true, 0,
+                               static_cast<int>(id), t.records.size() - 1, h);
     return h;
 }
 
@@ -102,6 +138,9 @@ Handle Database::appendEntity(Handle blockRecord, std::unique_ptr<Entity> entity
     if (entity->layer.empty()) entity->layer = "0";
     Handle h = add(std::move(entity));
     block->entities.push_back(h);
+    if (journal())
+        journal()->listChanged(UndoJournal::Change::What::BlockContent, true, blockRecord, 0,
+                               block->entities.size() - 1, h);
     return h;
 }
 
@@ -112,7 +151,7 @@ Handle Database::appendAttrib(Handle insertHandle, std::unique_ptr<Attrib> attri
     attrib->paperSpace = insert->paperSpace;
     if (attrib->layer.empty()) attrib->layer = insert->layer;
     Handle h = add(std::move(attrib));
-    insert = getAs<Insert>(insertHandle);
+    insert = static_cast<Insert*>(openForWrite(insertHandle));
     insert->attribs.push_back(h);
     if (insert->seqend == 0) {
         auto seqend = std::make_unique<SeqEnd>();
@@ -130,7 +169,7 @@ Handle Database::appendVertex(Handle polylineHandle, std::unique_ptr<Vertex> ver
     vertex->paperSpace = polyline->paperSpace;
     if (vertex->layer.empty()) vertex->layer = polyline->layer;
     Handle h = add(std::move(vertex));
-    polyline = getAs<Polyline>(polylineHandle);
+    polyline = static_cast<Polyline*>(openForWrite(polylineHandle));
     polyline->vertices.push_back(h);
     if (polyline->seqend == 0) {
         auto seqend = std::make_unique<SeqEnd>();
@@ -145,6 +184,9 @@ Handle Database::addObject(std::unique_ptr<Object> object, Handle owner) {
     object->owner = owner;
     Handle h = add(std::move(object));
     objectOrder_.push_back(h);
+    if (journal())
+        journal()->listChanged(UndoJournal::Change::What::ObjectOrder, true, 0, 0,
+                               objectOrder_.size() - 1, h);
     return h;
 }
 
@@ -159,12 +201,16 @@ void Database::setDictionaryEntry(Handle dictionary, const std::string& name, Ha
                                   bool hardOwner) {
     auto* dict = getAs<Dictionary>(dictionary);
     if (!dict) return;
-    for (auto& e : dict->entries)
-        if (e.name == name) {
-            e.value = value;
+    for (std::size_t i = 0; i < dict->entries.size(); ++i)
+        if (dict->entries[i].name == name) {
+            if (journal()) journal()->dictionaryValueSet(dictionary, i, dict->entries[i].value);
+            dict->entries[i].value = value;
             return;
         }
     dict->entries.push_back({name, value, hardOwner ? 360 : 350});
+    if (journal())
+        journal()->dictionaryEntryChanged(true, dictionary, dict->entries.size() - 1,
+                                          dict->entries.back());
 }
 
 Handle Database::groupDictionary() {
@@ -195,7 +241,7 @@ Handle Database::addGroup(const std::string& name, const std::vector<Handle>& en
     setDictionaryEntry(dict, key, h);
     // The members know their group through their reactors.
     for (Handle member : entities)
-        if (Object* o = get(member)) o->reactors.push_back(h);
+        if (Object* o = openForWrite(member)) o->reactors.push_back(h);
     return h;
 }
 
@@ -213,12 +259,14 @@ const HeaderVar* Database::headerVar(const std::string& name) const {
 }
 
 void Database::setHeaderVar(const std::string& name, Tags tags) {
-    for (auto& v : header)
-        if (v.name == name) {
-            v.tags = std::move(tags);
+    for (std::size_t i = 0; i < header.size(); ++i)
+        if (header[i].name == name) {
+            if (journal()) journal()->headerValueSet(i, header[i].tags);
+            header[i].tags = std::move(tags);
             return;
         }
     header.push_back({name, std::move(tags)});
+    if (journal()) journal()->headerVariableAdded(header.size() - 1);
 }
 
 }  // namespace wendu::host

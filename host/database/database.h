@@ -11,6 +11,8 @@
 
 namespace wendu::host {
 
+class UndoJournal;
+
 // The symbol tables in the order a drawing file lists them.
 enum class TableId {
     VPort,
@@ -74,6 +76,14 @@ class Database {
     void setNextHandle(Handle h) { nextHandle_ = h; }
     // Removes an object and the objects it owns (attributes, vertices) from the database.
     void erase(Handle h);
+    // The object, to be changed in place: an undo journal keeps a copy of it as it is now
+    // (host/database/undo_journal.h). Every function of the database that changes objects
+    // records itself; other code opens an existing object with this before changing it.
+    Object* openForWrite(Handle h);
+    template <class T>
+    T* openForWriteAs(Handle h) {
+        return dynamic_cast<T*>(get(h)) ? static_cast<T*>(openForWrite(h)) : nullptr;
+    }
     std::size_t objectCount() const { return objects_.size(); }
     const std::unordered_map<Handle, std::unique_ptr<Object>>& objects() const { return objects_; }
 
@@ -137,6 +147,18 @@ class Database {
     std::vector<std::string> comments;      // 999 comments at the top of the file
 
   private:
+    friend class UndoJournal;
+    // The journal recording this database's changes. A moved database takes none along, and
+    // one whose contents are replaced tells its journal to forget the history.
+    struct JournalLink {
+        UndoJournal* journal = nullptr;
+        JournalLink() = default;
+        JournalLink(JournalLink&&) noexcept {}
+        JournalLink& operator=(JournalLink&&) noexcept;
+    };
+    UndoJournal* journal() const { return link_.journal; }
+
+    JournalLink link_;
     std::unordered_map<Handle, std::unique_ptr<Object>> objects_;
     Table tables_[static_cast<int>(TableId::Count)];
     std::vector<Handle> objectOrder_;

@@ -1,7 +1,7 @@
 #include "host/render/drawing_preview.h"
 
-#include "host/render/renderer.h"
 #include "host/dxf/thumbnail.h"
+#include "host/render/renderer.h"
 
 namespace wendu::host {
 

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <unordered_map>
 
+#include "host/database/palette.h"
 #include "host/geometry/curve_geometry.h"
 #include "host/geometry/entity_outline.h"
-#include "host/database/palette.h"
 
 namespace wendu::host::render {
 
@@ -188,7 +188,7 @@ bool Painter::resolve(const Entity& e, const Inherited& in, Pen& pen,
     if (lw == -1) lw = layer ? layer->lineweight : -3;
     if (lw == -2) lw = in.lineweight;
     if (lw < 0) lw = 25;
-    pen.widthPx = std::max(1.0, lw / 100.0 * pxPerMm_);
+    pen.widthPx = std::max(thinnest_, lw / 100.0 * pxPerMm_);
     return true;
 }
 

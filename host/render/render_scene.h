@@ -75,11 +75,15 @@ class Painter {
             TextMetrics* metrics = nullptr);
 
     void drawBlock(const BlockRecord& block);
+    // The thinnest line drawn, device units: a pixel on screens; on paper a line weight's
+    // own width counts.
+    void setThinnest(double width) { thinnest_ = width; }
     bool empty() const { return empty_; }
     Pt min() const { return min_; }
     Pt max() const { return max_; }
 
   private:
+    double thinnest_ = 1.0;
     void drawEntity(const Entity& e, const Inherited& in);
     bool resolve(const Entity& e, const Inherited& in, Pen& pen, std::string& layer) const;
     void drawInsert(const Insert& ins, const Inherited& in, const Pen& pen,

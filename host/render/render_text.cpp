@@ -7,8 +7,8 @@
 #include <cstdlib>
 
 #include "host/database/palette.h"
-#include "host/render/render_scene.h"
 #include "host/database/text_encoding.h"
+#include "host/render/render_scene.h"
 
 namespace wendu::host::render {
 

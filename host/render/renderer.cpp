@@ -42,8 +42,8 @@ void setFontOptions(cairo_t* cr) {
 
 // Draws the drawing on `cr` (a surface of width × height); false with `error` set when there
 // is nothing to draw.
-bool paint(const Database& db, cairo_t* cr, const RenderOptions& o, double pxPerMm,
-           std::string& error) {
+bool paint(const Database& db, cairo_t* cr, const RenderOptions& o, double pageW, double pageH,
+           double pxPerMm, std::string& error) {
     const BlockRecord* block = blockToDraw(db, o.block);
     if (!block) {
         error = "no block named \"" + o.block + "\"";
@@ -67,8 +67,8 @@ bool paint(const Database& db, cairo_t* cr, const RenderOptions& o, double pxPer
         return false;
     }
     if (extent <= 0) w = h = extent = 1, x0 -= 0.5, y0 -= 0.5;
-    double margin = std::clamp(o.margin, 0.0, std::min(o.width, o.height) / 4.0);
-    double availW = o.width - 2 * margin, availH = o.height - 2 * margin;
+    double margin = std::clamp(o.margin, 0.0, std::min(pageW, pageH) / 4.0);
+    double availW = pageW - 2 * margin, availH = pageH - 2 * margin;
     double scale = std::min(availW / std::max(w, 1e-300), availH / std::max(h, 1e-300));
     if (!(scale > 0) || !std::isfinite(scale)) {
         error = "the drawing's extents are too small to plot";
@@ -76,11 +76,13 @@ bool paint(const Database& db, cairo_t* cr, const RenderOptions& o, double pxPer
     }
     double ox = margin + (availW - w * scale) / 2, oy = margin + (availH - h * scale) / 2;
     // world to device: y up becomes y down
-    Affine view{scale, 0, 0, -scale, ox - x0 * scale, o.height - oy + y0 * scale};
+    Affine view{scale, 0, 0, -scale, ox - x0 * scale, pageH - oy + y0 * scale};
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
     setFontOptions(cr);
     Painter painter(db, cr, view, pxPerMm, false, metrics);
+    // On a sheet of paper a line is as wide as its weight (0.05 mm the thinnest).
+    if (o.pixelsPerMm > 0) painter.setThinnest(0.05 * pxPerMm);
     painter.drawBlock(*block);
     if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
         error = std::string("drawing failed: ") + cairo_status_to_string(cairo_status(cr));
@@ -128,26 +130,31 @@ RenderResult renderToFile(const Database& db, const std::string& path, PlotForma
     if (!validSize(options, result.error)) return result;
     cairo_surface_t* surface = nullptr;
     double pxPerMm = 96 / 25.4;
+    // Vector pages keep a paper's size exactly; pixels are whole.
+    double pageW = options.width, pageH = options.height;
+    if (format != PlotFormat::Png && options.pageWidth > 0 && options.pageHeight > 0)
+        pageW = options.pageWidth, pageH = options.pageHeight;
     switch (format) {
         case PlotFormat::Png:
             surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, options.width, options.height);
             break;
         case PlotFormat::Svg:
-            surface = cairo_svg_surface_create(path.c_str(), options.width, options.height);
+            surface = cairo_svg_surface_create(path.c_str(), pageW, pageH);
             pxPerMm = 72 / 25.4;
             break;
         case PlotFormat::Pdf:
-            surface = cairo_pdf_surface_create(path.c_str(), options.width, options.height);
+            surface = cairo_pdf_surface_create(path.c_str(), pageW, pageH);
             pxPerMm = 72 / 25.4;
             break;
     }
+    if (options.pixelsPerMm > 0) pxPerMm = options.pixelsPerMm;
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         result.error = path + ": " + cairo_status_to_string(cairo_surface_status(surface));
         cairo_surface_destroy(surface);
         return result;
     }
     cairo_t* cr = cairo_create(surface);
-    result.ok = paint(db, cr, options, pxPerMm, result.error);
+    result.ok = paint(db, cr, options, pageW, pageH, pxPerMm, result.error);
     cairo_destroy(cr);
     if (result.ok && format == PlotFormat::Png) {
         cairo_status_t s = cairo_surface_write_to_png(surface, path.c_str());
@@ -171,7 +178,7 @@ RenderResult renderToBitmap(const Database& db, const RenderOptions& options, Ho
     cairo_surface_t* surface =
         cairo_image_surface_create(CAIRO_FORMAT_RGB24, options.width, options.height);
     cairo_t* cr = cairo_create(surface);
-    result.ok = paint(db, cr, options, 96 / 25.4, result.error);
+    result.ok = paint(db, cr, options, options.width, options.height, 96 / 25.4, result.error);
     cairo_destroy(cr);
     if (result.ok) {
         cairo_surface_flush(surface);

@@ -36,6 +36,11 @@ struct RenderOptions {
     double margin = 16;               // around the extents, in pixels or points
     std::string block;                // a block's name; empty: model space
     TextMetrics* metrics = nullptr;   // lays out texts; none: the renderer's own (no folders)
+    // A page of paper (host/render/plot_layout.h): SVG and PDF pages of exactly this many
+    // points (width and height are these rounded), and line weights at this many pixels or
+    // points a millimetre. 0: the page is width x height, 96 pixels or 72 points an inch.
+    double pageWidth = 0, pageHeight = 0;
+    double pixelsPerMm = 0;
 };
 
 struct RenderResult {

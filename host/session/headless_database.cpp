@@ -7,12 +7,12 @@
 #include <unordered_map>
 
 #include "host/database/drawing_copy.h"
-#include "host/render/drawing_preview.h"
 #include "host/dxf/dxf_reader.h"
 #include "host/geometry/hatch_boundary.h"
+#include "host/render/drawing_preview.h"
+#include "host/render/renderer.h"
 #include "host/session/headless_host.h"
 #include "host/session/lin_file.h"
-#include "host/render/renderer.h"
 
 namespace wendu::host {
 
@@ -23,7 +23,7 @@ bool HeadlessHost::erase(ObjectId id) {
     if (o->kind == Kind::Vertex) curves_.clear();
     // Groups forget their erased members.
     for (Handle r : o->reactors)
-        if (auto* group = db_.getAs<Group>(r)) std::erase(group->entities, id);
+        if (auto* group = db_.openForWriteAs<Group>(r)) std::erase(group->entities, id);
     db_.erase(id);
     return true;
 }
@@ -99,6 +99,8 @@ bool HeadlessHost::addToGroup(ObjectId groupId, ObjectId entity) {
     if (!group || !member) return false;
     if (std::find(group->entities.begin(), group->entities.end(), entity) != group->entities.end())
         return true;
+    db_.openForWrite(groupId);
+    db_.openForWrite(entity);
     group->entities.push_back(entity);
     member->reactors.push_back(groupId);
     return true;
@@ -136,14 +138,15 @@ bool HeadlessHost::setHatchLoops(ObjectId hatchId, const std::vector<ObjectId>& 
         return true;
     };
     if (!addLoops(outer, 1) || !addLoops(inner, 4)) return false;
+    db_.openForWrite(hatchId);
     hatch->paths = std::move(paths);
     // An associative hatch and its boundary know each other.
     if (hatch->associative)
         for (const ObjectId id : outer)
-            if (Object* b = db_.get(id)) b->reactors.push_back(hatchId);
+            if (Object* b = db_.openForWrite(id)) b->reactors.push_back(hatchId);
     if (hatch->associative)
         for (const ObjectId id : inner)
-            if (Object* b = db_.get(id)) b->reactors.push_back(hatchId);
+            if (Object* b = db_.openForWrite(id)) b->reactors.push_back(hatchId);
     return true;
 }
 

@@ -56,11 +56,14 @@ const std::map<std::string, int>& defaultSysVars() {
 
 HeadlessHost::HeadlessHost(Database& db, LineSource& input, std::ostream& out, HostOptions options)
     : db_(db),
+      journal_(db),
       input_(input),
       out_(out),
       options_(std::move(options)),
       registry_(options_.registryFile),
-      sysvars_(defaultSysVars()) {}
+      sysvars_(defaultSysVars()),
+      target_(options_.outPath),
+      savedRevision_(journal_.revision()) {}
 
 std::string HeadlessHost::localPath(const std::string& path) {
     std::string p = path;
@@ -491,7 +494,11 @@ bool HeadlessHost::runCommand(const std::string& typed) {
     for (auto it = commands_.rbegin(); it != commands_.rend(); ++it) {
         if (sameName(global ? it->globalName : it->localName, bare)) {
             auto handler = it->handler;  // the handler may change the command table
+            // Everything the command changes, up to where it ends or is cancelled, is one
+            // undo step.
+            journal_.beginStep(it->globalName);
             if (handler) handler();
+            journal_.endStep();
             return true;
         }
     }
@@ -504,12 +511,32 @@ bool HeadlessHost::runCommands() {
         // Escape at the command prompt cancels nothing and the next command is read, as on a
         // CAD command line; only the end of the input ends the run.
         if (!line) {
-            if (ended_ || failed_) break;
+            if (failed_) break;
+            // The end of a terminal's input (Ctrl-D) asks what becomes of unsaved changes;
+            // Cancel goes on with the session.
+            if (ended_ && input_.interactive() && !quit_) {
+                ended_ = false;
+                if (settleUnsavedChanges()) {
+                    quit_ = ended_ = true;
+                    break;
+                }
+                ended_ = false;
+                continue;
+            }
+            if (ended_) break;
             continue;
         }
         std::string name(trim(*line));
         if (name.empty()) continue;
-        if (!runCommand(name)) {
+        // "UNDO 2", "SAVEAS out.dxf": what follows the name is the command's first answer,
+        // as a space after a command name is Enter on a CAD command line.
+        if (auto space = name.find_first_of(" \t"); space != std::string::npos) {
+            pending_.assign(1, std::string(trim(std::string_view(name).substr(space))));
+            name.resize(space);
+        }
+        bool known = runCommand(name);
+        pending_.clear();  // an answer the command did not ask for is dropped
+        if (!known) {
             if (input_.interactive()) {
                 out_ << "\nUnknown command \"" << name << "\".";
                 continue;
@@ -531,6 +558,7 @@ Object* HeadlessHost::openObject(ObjectId id, OpenMode mode) {
     if (auto* e = dynamic_cast<Entity*>(o))
         if (auto* layer = db_.record<Layer>(TableId::Layer, e->layer); layer && layer->locked())
             return nullptr;
+    db_.openForWrite(id);  // the undo journal keeps it as it is now
     curves_.openedForWriting(id, o->kind == Kind::Vertex);
     return o;
 }

@@ -11,9 +11,10 @@
 #include <vector>
 
 #include "core/host.h"
-#include "host/geometry/curve_geometry.h"
 #include "host/database/database.h"
 #include "host/database/palette.h"
+#include "host/database/undo_journal.h"
+#include "host/geometry/curve_geometry.h"
 #include "host/session/input_language.h"
 #include "host/session/line_source.h"
 #include "host/session/registry_file.h"
@@ -28,6 +29,7 @@ struct HostOptions {
     double pickbox = 0.5;        // --pickbox, drawing units
     bool echo = false;           // --echo
     bool desktop = false;        // open documents with the desktop's opener
+    std::string outPath;         // --out: where SAVE and QSAVE write; empty: they ask
 };
 
 class HeadlessHost : public Host {
@@ -52,6 +54,20 @@ class HeadlessHost : public Host {
     // The native macros by name as registered (upper case folded); `_-vbarun` runs them.
     const std::map<std::string, std::function<void()>>& macros() const { return macros_; }
     Database& database() { return db_; }
+    // Every command is one step of this journal; UNDO, U and REDO move along it.
+    UndoJournal& journal() { return journal_; }
+    // Changes since the drawing was read or last saved.
+    bool modified() const { return journal_.revision() != savedRevision_; }
+    // QUIT (or the end of a terminal's input) ended the session and settled saving: the
+    // caller saves nothing more.
+    bool quitHandled() const { return quit_; }
+    // The file SAVE and QSAVE write: --out, or the last SAVEAS or OPEN; empty if none.
+    const std::string& target() const { return target_; }
+    // The names a command line completes: the host's commands and the plug-in's.
+    std::vector<std::string> commandNames() const;
+    // Saves an unsaved drawing beside its target as NAME.recovered.dxf (or
+    // wendu.recovered.dxf in the current folder); the path written, or empty.
+    std::string saveRecovery();
     // What this host measures and draws texts with: fonts of the installation folder first.
     TextMetrics& textMetrics() const;
 
@@ -184,8 +200,33 @@ class HeadlessHost : public Host {
     void commandMenuUnload();
     void commandMacroLoad();
     void commandMacroRun();
+    void commandErase();
+    void commandList();
+    void commandHelp();
+    void commandZoom();
+    void commandRegen();
+    void commandPlot();
+    void commandSave();
+    void commandQSave();
+    void commandSaveAs();
+    void commandOpen();
+    void commandQuit();
+    // Writes the drawing; it is the target and saved from now on when that works.
+    bool saveTo(const std::string& path);
+    // Asks for a file name (Enter: `fallback`, if any); none when cancelled.
+    std::optional<std::string> askFileName(const std::string& prompt, const std::string& fallback);
+    // Before the drawing is left: false when the user cancels. Unsaved changes are saved,
+    // discarded or kept for later as the user answers; with no answer (the input ended) the
+    // work is saved, to the target or a recovery file.
+    bool settleUnsavedChanges();
+    void commandUndo();
+    void commandU();
+    void commandRedo();
+    // Undoes (redoes) up to `count` steps and says which.
+    void undoSteps(long count, bool redo);
 
     Database& db_;
+    UndoJournal journal_;
     CurveCache curves_;  // long polylines built once for the curve queries
     LineSource& input_;
     std::ostream& out_;
@@ -211,6 +252,10 @@ class HeadlessHost : public Host {
     bool failed_ = false;
     bool ended_ = false;
     bool unloadable_ = false, multipleDocuments_ = false;
+    std::string target_;               // where SAVE writes
+    std::uint64_t savedRevision_ = 0;  // the journal's revision when last read or saved
+    bool quit_ = false;
+    std::optional<Extents> view_;  // ZOOM's window for -PLOT; none: the extents
     std::string error_;
     mutable std::unique_ptr<TextMetrics> textMetrics_;  // made when first needed
 };

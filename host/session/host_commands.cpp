@@ -3,8 +3,8 @@
 #include <cmath>
 #include <fstream>
 
-#include "host/session/headless_host.h"
 #include "host/database/name_case.h"
+#include "host/session/headless_host.h"
 
 namespace wendu::host {
 
@@ -16,29 +16,86 @@ bool HeadlessHost::runHostCommand(const std::string& name) {
     struct Entry {
         const char* name;
         void (HeadlessHost::*run)();
+        bool step;  // one undo step; the commands that move along the journal are none
     };
     static const Entry entries[] = {
-        {"LINE", &HeadlessHost::commandLine},
-        {"PLINE", &HeadlessHost::commandPline},
-        {"CIRCLE", &HeadlessHost::commandCircle},
-        {"ARC", &HeadlessHost::commandArc},
-        {"-LAYER", &HeadlessHost::commandLayer},
-        {"UCS", &HeadlessHost::commandUcs},
-        {"MENULOAD", &HeadlessHost::commandMenuLoad},
-        {"MENUUNLOAD", &HeadlessHost::commandMenuUnload},
-        {"-VBALOAD", &HeadlessHost::commandMacroLoad},
-        {"-VBARUN", &HeadlessHost::commandMacroRun},
+        {"LINE", &HeadlessHost::commandLine, true},
+        {"PLINE", &HeadlessHost::commandPline, true},
+        {"CIRCLE", &HeadlessHost::commandCircle, true},
+        {"ARC", &HeadlessHost::commandArc, true},
+        {"-LAYER", &HeadlessHost::commandLayer, true},
+        {"UCS", &HeadlessHost::commandUcs, true},
+        {"MENULOAD", &HeadlessHost::commandMenuLoad, true},
+        {"MENUUNLOAD", &HeadlessHost::commandMenuUnload, true},
+        {"-VBALOAD", &HeadlessHost::commandMacroLoad, true},
+        {"-VBARUN", &HeadlessHost::commandMacroRun, true},
+        {"ERASE", &HeadlessHost::commandErase, true},
+        {"LIST", &HeadlessHost::commandList, true},
+        {"HELP", &HeadlessHost::commandHelp, true},
+        {"?", &HeadlessHost::commandHelp, true},
+        {"ZOOM", &HeadlessHost::commandZoom, true},
+        {"REGEN", &HeadlessHost::commandRegen, true},
+        {"-PLOT", &HeadlessHost::commandPlot, true},
+        {"SAVE", &HeadlessHost::commandSave, true},
+        {"QSAVE", &HeadlessHost::commandQSave, true},
+        {"SAVEAS", &HeadlessHost::commandSaveAs, true},
+        {"OPEN", &HeadlessHost::commandOpen, false},
+        {"QUIT", &HeadlessHost::commandQuit, true},
+        {"UNDO", &HeadlessHost::commandUndo, false},
+        {"U", &HeadlessHost::commandU, false},
+        {"REDO", &HeadlessHost::commandRedo, false},
     };
-    if (sameName(name, "REGEN")) {
-        out_ << "\nRegenerating model.";
-        return true;
-    }
     for (const Entry& e : entries)
         if (sameName(name, e.name)) {
+            if (e.step) journal_.beginStep(e.name);
             (this->*e.run)();
+            if (e.step) journal_.endStep();
             return true;
         }
     return false;
+}
+
+void HeadlessHost::undoSteps(long count, bool redo) {
+    if (journal_.inStep()) {
+        out_ << "\n" << (redo ? "REDO" : "UNDO") << " cannot run inside another command.";
+        return;
+    }
+    std::string names;
+    long moved = 0;
+    for (; moved < count; ++moved) {
+        std::string step = redo ? journal_.redoName() : journal_.undoName();
+        if (!(redo ? journal_.redo() : journal_.undo())) break;
+        names += " " + step;
+    }
+    // Objects were put back or taken away: what was built from the old ones goes.
+    if (moved > 0) curves_.clear();
+    if (moved == 0)
+        out_ << (redo ? "\nNothing to redo." : "\nNothing to undo.");
+    else
+        out_ << "\n" << (redo ? "Redone:" : "Undone:") << names;
+    if (!redo && moved > 0 && moved < count) out_ << "\nEverything has been undone.";
+}
+
+void HeadlessHost::commandUndo() {
+    for (;;) {
+        auto line = answer("\nEnter the number of operations to undo <1>: ");
+        if (!line) return;
+        if (trim(*line).empty()) return undoSteps(1, false);
+        auto n = parseNumber(*line);
+        if (n && *n >= 1 && *n == std::floor(*n) && *n <= 1e9)
+            return undoSteps(static_cast<long>(*n), false);
+        if (!reject("\"" + std::string(trim(*line)) +
+                    "\" is not a number of operations (1 or more)"))
+            return;
+    }
+}
+
+void HeadlessHost::commandU() {
+    undoSteps(1, false);
+}
+
+void HeadlessHost::commandRedo() {
+    undoSteps(1, true);
 }
 
 void HeadlessHost::commandLine() {
@@ -189,7 +246,7 @@ void HeadlessHost::commandLayer() {
         if (!nameLine) return;
         std::string name(trim(*nameLine));
         if (name.empty()) continue;
-        Layer* layer = db_.record<Layer>(TableId::Layer, name);
+        Layer* layer = db_.openForWriteAs<Layer>(db_.findRecord(TableId::Layer, name));
         const std::string& o = *option.value;
         if (!layer && (o == "Make" || o == "New")) {
             auto created = std::make_unique<Layer>();

@@ -1,6 +1,7 @@
 // Where the answers of the command line come from: a script or a terminal.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -39,6 +40,12 @@ class ScriptSource : public LineSource {
 // Lines typed at a terminal, with line editing and history. Messages and prompts begin with
 // a line break, as on a CAD command line; after a typed line the cursor is at the start of a
 // line already, so the first break is not printed again. Print through output().
+//
+// Ctrl-C and the Escape key cancel the question (the line reads as "*cancel*"), as does a
+// line of Escape characters; Ctrl-C pressed while a command works cancels its next question.
+// Tab at the command prompt completes command names (from `setCommandNames`), elsewhere file
+// names. A prompt that does not end in a blank or a colon gets ": " so that the answer stands
+// apart from it.
 class TerminalSource : public LineSource {
   public:
     explicit TerminalSource(std::string historyFile);
@@ -47,6 +54,13 @@ class TerminalSource : public LineSource {
     std::string where() const override { return "input"; }
     bool interactive() const override { return true; }
     std::ostream& output() { return out_; }
+    // The names Tab completes at the command prompt, asked for when Tab is pressed.
+    void setCommandNames(std::function<std::vector<std::string>()> names);
+    // Called around each wait for a line: the drawing is left alone while waiting, so another
+    // thread may save it then (the recovery save on SIGTERM).
+    void setWaitHooks(std::function<void()> waiting, std::function<void()> working);
+    // The prompt as shown: ": " added where the prompt ends in a letter or a digit.
+    static std::string separated(const std::string& prompt);
 
   private:
     class FreshLine : public std::streambuf {
@@ -62,6 +76,7 @@ class TerminalSource : public LineSource {
         std::streambuf* target_;
     };
     std::string historyFile_;
+    std::function<void()> waiting_, working_;
     FreshLine buffer_;
     std::ostream out_;
 };

@@ -84,7 +84,7 @@ TEST_F(WenduSchedule, UnusableArgumentsAndUnreadableDrawings) {
         {"", "usage: wendu schedule DRAWING"},
         {path("missing.dxf"), "missing.dxf"},
         {drawing() + " --csv", "--csv needs a value"},
-        {drawing() + " --pdf x.pdf", "unexpected --pdf"},
+        {drawing() + " --pdf x.pdf", "unknown option --pdf"},
         {drawing() + " " + drawing(), "unexpected"},
     };
     for (const auto& c : cases) {

@@ -1,0 +1,14 @@
+// Loading the drawing a subcommand works on, with the messages a user reads.
+#pragma once
+
+#include <string>
+
+#include "host/database/database.h"
+
+namespace wendu::app {
+
+// A new drawing in metres when `path` is empty; false (with a message) when it cannot be
+// read. Repairs made while reading are printed.
+bool loadDrawing(const std::string& path, host::Database& db);
+
+}  // namespace wendu::app

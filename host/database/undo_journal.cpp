@@ -1,0 +1,283 @@
+#include "host/database/undo_journal.h"
+
+#include <utility>
+
+namespace wendu::host {
+
+namespace {
+
+// A copy of an object as it is, without the lists the journal follows change by change
+// (a block's contents, a dictionary's entries): copying those would cost as much as the
+// drawing.
+std::unique_ptr<Object> copyWithoutLists(Object& o) {
+    if (auto* block = dynamic_cast<BlockRecord*>(&o)) {
+        std::vector<Handle> contents = std::move(block->entities);
+        block->entities.clear();
+        auto copy = block->clone();
+        block->entities = std::move(contents);
+        return copy;
+    }
+    if (auto* dictionary = dynamic_cast<Dictionary*>(&o)) {
+        std::vector<DictionaryEntry> entries = std::move(dictionary->entries);
+        dictionary->entries.clear();
+        auto copy = dictionary->clone();
+        dictionary->entries = std::move(entries);
+        return copy;
+    }
+    return o.clone();
+}
+
+// The followed lists stay with the object in the database when a copy takes its place.
+void carryLists(Object& from, Object& to) {
+    if (auto* a = dynamic_cast<BlockRecord*>(&from))
+        if (auto* b = dynamic_cast<BlockRecord*>(&to)) std::swap(a->entities, b->entities);
+    if (auto* a = dynamic_cast<Dictionary*>(&from))
+        if (auto* b = dynamic_cast<Dictionary*>(&to)) std::swap(a->entries, b->entries);
+}
+
+template <class T>
+void insertOrRemove(std::vector<T>& list, bool insert, std::size_t index, const T& item) {
+    if (insert) {
+        if (index <= list.size())
+            list.insert(list.begin() + static_cast<std::ptrdiff_t>(index), item);
+    } else if (index < list.size()) {
+        list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));
+    }
+}
+
+}  // namespace
+
+UndoJournal::UndoJournal(Database& db) : db_(db) {
+    attach();
+}
+
+UndoJournal::~UndoJournal() {
+    if (db_.link_.journal == this) db_.link_.journal = nullptr;
+}
+
+void UndoJournal::attach() {
+    db_.link_.journal = this;
+}
+
+void UndoJournal::beginStep(const std::string& name) {
+    if (db_.link_.journal != this) {
+        forgetHistory();
+        attach();
+    }
+    if (depth_++ > 0) return;
+    open_ = Step{};
+    open_.name = name;
+    open_.nextHandleBefore = db_.nextHandle_;
+    open_.anonymousGroupsBefore = db_.anonymousGroups_;
+    known_.clear();
+}
+
+void UndoJournal::endStep() {
+    if (depth_ == 0 || --depth_ > 0) return;
+    known_.clear();
+    if (open_.changes.empty()) return;
+    open_.nextHandleAfter = db_.nextHandle_;
+    open_.anonymousGroupsAfter = db_.anonymousGroups_;
+    open_.revision = nextRevision_++;
+    done_.push_back(std::move(open_));
+    undone_.clear();
+    open_ = Step{};
+}
+
+std::string UndoJournal::undoName() const {
+    return done_.empty() ? std::string() : done_.back().name;
+}
+
+std::string UndoJournal::redoName() const {
+    return undone_.empty() ? std::string() : undone_.back().name;
+}
+
+bool UndoJournal::undo() {
+    if (inStep() || done_.empty() || db_.link_.journal != this) return false;
+    Step step = std::move(done_.back());
+    done_.pop_back();
+    for (auto it = step.changes.rbegin(); it != step.changes.rend(); ++it) apply(*it, false);
+    db_.nextHandle_ = step.nextHandleBefore;
+    db_.anonymousGroups_ = step.anonymousGroupsBefore;
+    undone_.push_back(std::move(step));
+    return true;
+}
+
+bool UndoJournal::redo() {
+    if (inStep() || undone_.empty() || db_.link_.journal != this) return false;
+    Step step = std::move(undone_.back());
+    undone_.pop_back();
+    for (Change& c : step.changes) apply(c, true);
+    db_.nextHandle_ = step.nextHandleAfter;
+    db_.anonymousGroups_ = step.anonymousGroupsAfter;
+    done_.push_back(std::move(step));
+    return true;
+}
+
+void UndoJournal::clear() {
+    forgetHistory();
+    attach();
+}
+
+std::uint64_t UndoJournal::revision() const {
+    return done_.empty() ? baseRevision_ : done_.back().revision;
+}
+
+void UndoJournal::forgetHistory() {
+    if (done_.empty() && undone_.empty() && open_.changes.empty()) return;
+    done_.clear();
+    undone_.clear();
+    open_.changes.clear();
+    known_.clear();
+    baseRevision_ = nextRevision_++;
+}
+
+// ---- recording -----------------------------------------------------------------------------
+
+bool UndoJournal::recording() {
+    if (depth_ > 0) return true;
+    forgetHistory();
+    return false;
+}
+
+void UndoJournal::added(Handle h) {
+    if (!recording()) return;
+    known_.insert(h);
+    Change c;
+    c.what = Change::What::Added;
+    c.handle = h;
+    open_.changes.push_back(std::move(c));
+}
+
+void UndoJournal::erased(std::unique_ptr<Object> object) {
+    if (!recording()) return;
+    Change c;
+    c.what = Change::What::Erased;
+    c.handle = object->handle;
+    c.object = std::move(object);
+    open_.changes.push_back(std::move(c));
+}
+
+void UndoJournal::willModify(Handle h) {
+    if (!recording() || known_.count(h)) return;
+    Object* o = db_.get(h);
+    if (!o) return;
+    known_.insert(h);
+    Change c;
+    c.what = Change::What::Modified;
+    c.handle = h;
+    c.object = copyWithoutLists(*o);
+    open_.changes.push_back(std::move(c));
+}
+
+void UndoJournal::listChanged(Change::What what, bool inserted, Handle owner, int table,
+                              std::size_t index, Handle item) {
+    if (!recording()) return;
+    Change c;
+    c.what = what;
+    c.inserted = inserted;
+    c.handle = owner;
+    c.table = table;
+    c.index = index;
+    c.item = item;
+    open_.changes.push_back(std::move(c));
+}
+
+void UndoJournal::dictionaryEntryChanged(bool inserted, Handle dictionary, std::size_t index,
+                                         const DictionaryEntry& entry) {
+    if (!recording()) return;
+    Change c;
+    c.what = Change::What::DictionaryEntry;
+    c.inserted = inserted;
+    c.handle = dictionary;
+    c.index = index;
+    c.entry = entry;
+    open_.changes.push_back(std::move(c));
+}
+
+void UndoJournal::dictionaryValueSet(Handle dictionary, std::size_t index, Handle before) {
+    if (!recording()) return;
+    Change c;
+    c.what = Change::What::DictionaryValue;
+    c.handle = dictionary;
+    c.index = index;
+    c.item = before;
+    open_.changes.push_back(std::move(c));
+}
+
+void UndoJournal::headerValueSet(std::size_t index, const Tags& before) {
+    if (!recording()) return;
+    Change c;
+    c.what = Change::What::HeaderValue;
+    c.index = index;
+    c.var.tags = before;
+    open_.changes.push_back(std::move(c));
+}
+
+void UndoJournal::headerVariableAdded(std::size_t index) {
+    if (!recording()) return;
+    Change c;
+    c.what = Change::What::HeaderVariable;
+    c.inserted = true;
+    c.index = index;
+    c.var = db_.header[index];
+    open_.changes.push_back(std::move(c));
+}
+
+// ---- undo and redo -------------------------------------------------------------------------
+
+// Undoes (forward false) or redoes one change. Each keeps what the other direction needs.
+void UndoJournal::apply(Change& c, bool forward) {
+    using What = Change::What;
+    auto& objects = db_.objects_;
+    // An inserted list entry is removed by undo and inserted again by redo; a removed one the
+    // other way round.
+    const bool insert = c.inserted == forward;
+    switch (c.what) {
+        case What::Added:
+        case What::Erased: {
+            const bool present = (c.what == What::Added) == forward;
+            if (present) {
+                if (c.object) objects[c.handle] = std::move(c.object);
+            } else if (auto it = objects.find(c.handle); it != objects.end()) {
+                c.object = std::move(it->second);
+                objects.erase(it);
+            }
+            break;
+        }
+        case What::Modified: {
+            auto it = objects.find(c.handle);
+            if (it == objects.end() || !c.object) break;
+            carryLists(*it->second, *c.object);
+            std::swap(it->second, c.object);
+            break;
+        }
+        case What::BlockContent:
+            if (auto* block = db_.getAs<BlockRecord>(c.handle))
+                insertOrRemove(block->entities, insert, c.index, c.item);
+            break;
+        case What::ObjectOrder:
+            insertOrRemove(db_.objectOrder_, insert, c.index, c.item);
+            break;
+        case What::TableRecord:
+            insertOrRemove(db_.tables_[c.table].records, insert, c.index, c.item);
+            break;
+        case What::DictionaryEntry:
+            if (auto* dictionary = db_.getAs<Dictionary>(c.handle))
+                insertOrRemove(dictionary->entries, insert, c.index, c.entry);
+            break;
+        case What::DictionaryValue:
+            if (auto* dictionary = db_.getAs<Dictionary>(c.handle);
+                dictionary && c.index < dictionary->entries.size())
+                std::swap(dictionary->entries[c.index].value, c.item);
+            break;
+        case What::HeaderValue:
+            if (c.index < db_.header.size()) std::swap(db_.header[c.index].tags, c.var.tags);
+            break;
+        case What::HeaderVariable:
+            insertOrRemove(db_.header, insert, c.index, c.var);
+            break;
+    }
+}
+
+}  // namespace wendu::host

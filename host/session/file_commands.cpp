@@ -1,0 +1,124 @@
+// The host commands of the drawing file: SAVE, QSAVE, SAVEAS, OPEN and QUIT, and what is done
+// with unsaved changes when a drawing is left.
+#include <filesystem>
+
+#include "host/dxf/dxf_reader.h"
+#include "host/dxf/dxf_writer.h"
+#include "host/session/headless_host.h"
+
+namespace wendu::host {
+
+bool HeadlessHost::saveTo(const std::string& path) {
+    WriteResult written = writeDxfFile(db_, path);
+    if (!written.ok) {
+        out_ << "\nThe drawing was not saved: " << written.error;
+        return false;
+    }
+    target_ = path;
+    savedRevision_ = journal_.revision();
+    out_ << "\nSaved " << path << ".";
+    return true;
+}
+
+std::optional<std::string> HeadlessHost::askFileName(const std::string& prompt,
+                                                     const std::string& fallback) {
+    for (;;) {
+        auto line = answer(prompt + (fallback.empty() ? "" : " <" + fallback + ">") + ": ");
+        if (!line) return std::nullopt;
+        std::string name(trim(*line));
+        if (name.empty()) name = fallback;
+        if (!name.empty()) return name;
+        if (!reject("a file name is needed")) return std::nullopt;
+    }
+}
+
+void HeadlessHost::commandSave() {
+    if (auto path = askFileName("\nSave drawing as", target_)) saveTo(*path);
+}
+
+void HeadlessHost::commandQSave() {
+    if (!target_.empty()) {
+        saveTo(target_);
+        return;
+    }
+    commandSave();
+}
+
+void HeadlessHost::commandSaveAs() {
+    if (auto path = askFileName("\nSave drawing as", "")) saveTo(*path);
+}
+
+bool HeadlessHost::settleUnsavedChanges() {
+    if (!modified()) return true;
+    const std::string name = target_.empty() ? std::string("the drawing") : target_;
+    for (;;) {
+        auto line = answer("\nSave changes to " + name + "? [Yes/No/Cancel] <Yes>: ");
+        if (!line) {
+            if (!ended_) return false;  // cancelled: stay
+            // No answer will come: keep the work rather than lose it.
+            if (!target_.empty() && saveTo(target_)) return true;
+            saveRecovery();
+            return true;
+        }
+        std::string choice = "Yes";
+        if (!trim(*line).empty()) {
+            auto k = matchKeyword(*line, {"Yes", "No", "Cancel"});
+            if (!k.value) {
+                if (!reject(k.error)) return false;
+                continue;
+            }
+            choice = *k.value;
+        }
+        if (choice == "No") return true;
+        if (choice == "Cancel") return false;
+        // Saved to its file; a drawing without one asks where.
+        std::optional<std::string> path = target_.empty() ? askFileName("\nSave drawing as", "") : target_;
+        if (!path) return false;
+        if (saveTo(*path)) return true;
+        // Not saved (a folder that does not exist, a full disk): ask again.
+    }
+}
+
+std::string HeadlessHost::saveRecovery() {
+    std::filesystem::path target(target_.empty() ? std::string("wendu.dxf") : target_);
+    std::filesystem::path path = target.parent_path() / (target.stem().string() + ".recovered.dxf");
+    if (!writeDxfFile(db_, path.string()).ok) {
+        // Beside the target failed (the folder is gone): the current folder.
+        path = target.stem().string() + ".recovered.dxf";
+        if (!writeDxfFile(db_, path.string()).ok) return {};
+    }
+    out_ << "\nThe unsaved drawing was saved as " << path.string() << ".";
+    out_.flush();
+    return path.string();
+}
+
+void HeadlessHost::commandOpen() {
+    auto path = askFileName("\nEnter name of drawing to open", "");
+    if (!path) return;
+    if (!settleUnsavedChanges()) return;
+    Database opened;
+    ReadResult read = readDxfFile(*path, opened);
+    if (!read.ok) {
+        out_ << "\nCannot open " << *path << ": " << read.error;
+        return;
+    }
+    for (const std::string& r : read.repairs) out_ << "\n" << *path << ": repaired: " << r;
+    // Everything that refers to the old drawing's objects goes with it.
+    db_ = std::move(opened);
+    journal_.clear();
+    curves_.clear();
+    selections_.clear();
+    view_.reset();
+    lastPoint_ = {};
+    target_ = *path;
+    savedRevision_ = journal_.revision();
+    out_ << "\nOpened " << *path << ".";
+}
+
+void HeadlessHost::commandQuit() {
+    if (!settleUnsavedChanges()) return;
+    quit_ = true;
+    ended_ = true;
+}
+
+}  // namespace wendu::host
