@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <utility>
 
@@ -9,9 +10,9 @@
 #include "drawing/drawing_services.h"
 #include "drawing/polyline_services.h"
 #include "geometry/toolkit.h"
-#include "resources/string_table.h"
 #include "records/object_states.h"
 #include "records/text_compare.h"
+#include "resources/string_table.h"
 
 namespace wendu {
 
@@ -185,6 +186,19 @@ std::string fixed2(double value) {
     return text;
 }
 
+// The area per metre is what paint is billed by: two decimals, or as many more (up to four)
+// as it takes to show it within 1 % (P-6a paints 0.0533 m²/m, which two decimals would show
+// as 0.05).
+std::string areaPerMetreText(double value) {
+    if (!std::isfinite(value)) value = 0;
+    char text[64];
+    for (int decimals = 2; decimals <= 4; ++decimals) {
+        std::snprintf(text, sizeof text, "%.*f", decimals, value);
+        if (std::fabs(std::strtod(text, nullptr) - value) <= 0.01 * std::fabs(value)) break;
+    }
+    return text;
+}
+
 }  // namespace
 
 bool PointLeftOfCurve(ObjectId curve, const Point3& point) {
@@ -256,7 +270,7 @@ std::optional<LineMarkingResult> DrawLineMarking(const W_Linetype& row, int stat
     label.texts.add(settings.horizontalSymbolTag, row.code);
     label.texts.add(settings.horizontalLengthTag, fixed2(result.length));
     label.texts.add(settings.horizontalAreaTag, fixed2(result.length * row.areaPerMetre));
-    label.texts.add(settings.horizontalAreaPerMetreTag, fixed2(row.areaPerMetre));
+    label.texts.add(settings.horizontalAreaPerMetreTag, areaPerMetreText(row.areaPerMetre));
     // The state tag of the vertical description, which the horizontal one shares by default.
     label.texts.add(settings.verticalStateTag, StateAbbreviation(stateText));
     result.described = DrawDescriptionLabel(label, drawn);

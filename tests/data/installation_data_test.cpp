@@ -81,14 +81,14 @@ const Marking kCatalogue[] = {
     {"P-3A", 0.2, "Continuous", 0.12, "P-6", 0.12},
     {"P-3B", 0.18, "Continuous", 0.12, "P-1D", 0.12},
     {"P-4", 0.24, "Continuous", 0.12, "Continuous", 0.12},
-    {"P-5", 0.32, "P-6", 0.12, "P-6", 0.12},
+    {"P-5", 0.16, "P-6", 0.12, "P-6", 0.12},
     {"P-6", 0.08, "P-6", 0.12, "Continuous", 0},
-    {"P-6a", 0.14, "P-6a", 0.12, "Continuous", 0},
+    {"P-6a", 0.12 * 16 / 36, "P-6a", 0.12, "Continuous", 0},
     {"P-7A", 0.12, "P-7A", 0.24, "Continuous", 0},
     {"P-7B", 0.24, "P-7B", 0.24, "Continuous", 0},
     {"P-7C", 0.06, "P-7C", 0.12, "Continuous", 0},
     {"P-7D", 0.12, "P-7D", 0.12, "Continuous", 0},
-    {"P-12", 0.12, "P-12", 0.5, "Continuous", 0},
+    {"P-12", 0.5, "P-12", 0.5, "Continuous", 0},
     {"P-13", 0.2625, "P-13", 0, "Continuous", 0},
     {"P-14", 0.375, "P-14", 0.5, "Continuous", 0},
     {"P-19", 0.12, "P-19", 0.24, "Continuous", 0},
@@ -109,24 +109,25 @@ TEST(LineTypeFile, ParsesCleanlyAndDefinesEveryLineTypeTheMarkingsAskFor) {
 
 TEST(LineTypeFile, EachLinePaintsItsWidthTimesItsPaintedFractionPerMetre) {
     auto lin = lineTypes();
-    // Rows the rule cannot hold for, whatever the patterns: P-13 and P-25 are marks, not a
-    // painted width; P-5's 0.32 is twice what its two P-6 lines paint; P-6a's 0.14 is more
-    // than a 0.12 line painted without gaps; P-12's 0.12 is not its continuous 0.5 line.
-    const std::set<std::string> notByWidth = {"P-13", "P-25", "P-5", "P-6a", "P-12"};
+    // P-13 and P-25 are marks, not a painted width: their areas are those of their triangles.
+    const std::set<std::string> marks = {"P-13", "P-25"};
     for (const auto& m : kCatalogue) {
-        if (notByWidth.count(m.code)) continue;
+        if (marks.count(m.code)) continue;
         auto first = paintedFraction(lin, m.first);
         auto second = paintedFraction(lin, m.second);
         ASSERT_TRUE(first && second) << m.code;
         double painted = m.firstWidth * *first + (m.secondWidth > 0 ? m.secondWidth * *second : 0);
         EXPECT_NEAR(painted, m.area, 1e-9) << m.code;
     }
-    // Of those, the stop line is continuous and the warning lead has dashes longer than gaps.
+    // The stop line is continuous; the warning lines have dashes longer than their gaps, and
+    // the leading one leaves every third dash's place to a guide arrow.
     EXPECT_EQ(paintedFraction(lin, "P-12"), 1.0);
-    auto lead = paintedFraction(lin, "P-6a");
+    EXPECT_NEAR(*paintedFraction(lin, "P-6"), 8.0 / 12, 1e-12);
+    const auto* lead = definition(lin, "P-6a");
     ASSERT_TRUE(lead);
-    EXPECT_GT(*lead, 0.5);
-    EXPECT_LT(*lead, 1.0);
+    std::vector<double> pattern;
+    for (const auto& e : lead->elements) pattern.push_back(e.length);
+    EXPECT_EQ(pattern, (std::vector<double>{8, -4, 8, -4 - 8 - 4}));
 }
 
 TEST(LineTypeFile, MarksLieOnTheRightAndTheUnderscoreTypesMirrorThemToTheLeft) {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <numbers>
@@ -22,6 +23,7 @@
 #include "host/dxf/dxf_reader.h"
 #include "host/dxf/dxf_writer.h"
 #include "host/session/headless_host.h"
+#include "host/session/lin_file.h"
 #include "markings/line_catalogue.h"
 #include "records/dialog_memory.h"
 #include "records/drawing_settings.h"
@@ -406,8 +408,8 @@ TEST_F(LineMarkings, DescriptionCarriesCodeLengthAreasAndState) {
         {{.code = "P-6a", .first = "9,0", .second = "0,0", .state = "#3"},
          {{"Symbol", "P-6a"},
           {"Length", "9.00"},
-          {"Area", "1.26"},
-          {"Area_of_rm", "0.14"},
+          {"Area", "0.48"},
+          {"Area_of_rm", "0.053"},
           {"State", "Dele."},
           {"Additional", "-"},
           {"Remark", "-"}}},
@@ -679,6 +681,62 @@ TEST_F(LineMarkings, DrawWithoutAMarkedRowAndFailedPicksDrawNothing) {
         EXPECT_EQ(out.str().find("Error selecting the entity!") != std::string::npos,
                   c.selectionError)
             << out.str();
+    }
+}
+
+// ---- what every marking of the shipped installation paints ----------------------------------
+
+class ShippedLineMarkings : public ::testing::Test, protected test_support::HeadlessSession<> {};
+
+// The painted fraction of a line type of the shipped Wendu.lin: dashes over the pattern.
+double paintedFraction(const std::string& lin, const std::string& name) {
+    if (name == "Continuous") return 1;
+    const auto definition = host::findLinetype(lin, name);
+    if (!definition) return -1;
+    double painted = 0, total = 0;
+    for (const auto& e : definition->elements) {
+        painted += std::max(e.length, 0.0);
+        total += std::fabs(e.length);
+    }
+    return total > 0 ? painted / total : -1;
+}
+
+TEST_F(ShippedLineMarkings, EveryMarkingShowsTheAreaItsDrawnLinesPaint) {
+    std::ifstream file(fs::path(WENDU_SOURCE_DIR) / "data" / "Wendu.lin", std::ios::binary);
+    const std::string lin{std::istreambuf_iterator<char>(file), {}};
+    // The rows of marks: the triangles' own areas.
+    const std::map<std::string, double> marks = {{"P-13", 0.2625}, {"P-25", 0.232}};
+    for (const W_Linetype& row : BuildLineMarkingCatalogue()) {
+        SCOPED_TRACE(row.code);
+        std::string script =
+            "LINE\n0,0\n12,0\n\nW_Linie\nMarking = " + row.code + "\npress Draw\n6,0\n0,0\n12,0\n";
+        if (HasDashedSide(row.code) || HasLimitedSide(row.code)) script += "6,-1\n";
+        script += "20,5\n22,6\n\npress Close\n";
+        host::HostOptions options;
+        options.installDir = (fs::path(WENDU_SOURCE_DIR) / "data").string();
+        startSession(script, options);
+        ASSERT_TRUE(addCommands({"W_Linie"}));
+        ASSERT_TRUE(host->runCommands()) << host->error() << out.str();
+        const Saved s = test_support::savedCopy<Saved>(*db);
+
+        // What is drawn: each marking line's width times the painted fraction of its type.
+        double painted = 0;
+        for (const LwPolyline* line : s.markings()) {
+            EXPECT_NEAR(lengthOf(*line), 12, 1e-6);
+            EXPECT_TRUE(line->linetype.starts_with(row.firstLinetype) ||
+                        line->linetype == row.secondLinetype)
+                << line->linetype;
+            painted += line->constantWidth * paintedFraction(lin, line->linetype);
+        }
+        ASSERT_FALSE(s.markings().empty());
+        if (marks.count(row.code)) painted = marks.at(row.code);
+        ASSERT_GT(painted, 0);
+
+        const Insert* description = s.description();
+        ASSERT_TRUE(description) << out.str();
+        auto texts = s.texts(*description);
+        EXPECT_NEAR(std::stod(texts["Area_of_rm"]), painted, 0.01 * painted) << texts["Area_of_rm"];
+        EXPECT_NEAR(std::stod(texts["Area"]), 12 * painted, 0.01 * 12 * painted) << texts["Area"];
     }
 }
 
