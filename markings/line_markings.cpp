@@ -24,6 +24,11 @@ constexpr int kDashedSideText = 64014;   // "\nSelect point on dashed side:"
 constexpr int kLimitedSideText = 64164;  // "\nSelect point on limited side"
 constexpr double kDoubleOffset = 0.24;   // each line of a double marking from the picked line
 constexpr double kPieceEndTolerance = 0.0001;
+// The cutting takes a point this near an end of the line for the end itself (it makes no cut
+// there), and two points this near each other for one point.
+constexpr double kCutTolerance = 0.001;
+constexpr char kSamePointText[] =
+    "\nBoth points are the same point of the line: pick two different points.";
 constexpr char kLinetypeTable[] = "LTYPE";
 
 // A picked point on the polyline: the nearest point (not extended) and the distance along
@@ -49,6 +54,27 @@ std::optional<Projection> project(ObjectId polyline, const Point3& p) {
 double distance(const Point3& a, const Point3& b) {
     return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) +
                      (a.z - b.z) * (a.z - b.z));
+}
+
+// A projected point within the cutting's tolerance of the line's start or end becomes that end,
+// so that the piece search, which asks for the ends themselves, finds the piece the cutting
+// leaves there. The start comes first: on a closed line it is also the end.
+void snapToEnd(ObjectId polyline, Projection& p) {
+    Host& host = currentHost();
+    auto curve = host.open<Entity>(polyline, OpenMode::Read);
+    if (!curve) return;
+    const auto startParam = host.startParam(*curve);
+    const auto endParam = host.endParam(*curve);
+    if (!startParam || !endParam) return;
+    if (const auto start = host.pointAtParam(*curve, *startParam);
+        start && distance(*start, p.point) <= kCutTolerance) {
+        p = {*start, 0};
+        return;
+    }
+    const auto end = host.pointAtParam(*curve, *endParam);
+    const auto length = host.distAtParam(*curve, *endParam);
+    if (end && length && std::isfinite(*length) && distance(*end, p.point) <= kCutTolerance)
+        p = {*end, *length};
 }
 
 // The cutting is made for open lines. A closed copy is opened into the line that runs from its
@@ -250,9 +276,15 @@ std::optional<LineMarkingResult> DrawLineMarking(const W_Linetype& row, int stat
     const PointAnswer second = GetPointWcs(kSecondPointText, &first.point);
     if (second.status != kNormal) return std::nullopt;
 
-    const auto a = project(polyline, first.point);
-    const auto b = project(polyline, second.point);
+    auto a = project(polyline, first.point);
+    auto b = project(polyline, second.point);
     if (!a || !b) return std::nullopt;
+    snapToEnd(polyline, *a);
+    snapToEnd(polyline, *b);
+    if (distance(a->point, b->point) <= kCutTolerance) {
+        PromptText(kSamePointText);
+        return std::nullopt;
+    }
     const ObjectId piece = cutPiece(polyline, a->point, b->point);
     if (!piece) return std::nullopt;
 

@@ -158,6 +158,13 @@ Picks picksOn(RoadKind kind) {
     return {"5,0", "1,0", "9,0"};
 }
 
+// A pick as the scripts write it, to the last digit.
+std::string point(double x, double y) {
+    char text[80];
+    std::snprintf(text, sizeof text, "%.17g,%.17g", x, y);
+    return text;
+}
+
 void drawRoad(RoadKind kind) {
     const Road road = roadOf(kind);
     if (kind == RoadKind::Arc) {
@@ -355,6 +362,37 @@ TEST_F(LineMarkings, PieceRunsAlongTheRoadBetweenTheProjectedPicks) {
         EXPECT_EQ(s.texts(*description)["Length"], length);
         // Nothing but the road, the piece, the leader and the description is left.
         EXPECT_EQ(s.model().size(), 4u);
+    }
+}
+
+TEST_F(LineMarkings, PicksJustInsideAnEndTakeTheEndItself) {
+    // The cutting makes no cut within 0.001 of an end, so such a pick is the end: the piece
+    // runs from there, whichever end and whichever pick it is.
+    for (double d : {0.0002, 0.0005, 0.0009}) {
+        const struct {
+            std::string first, second;
+            Point2 start, end;
+        } cases[] = {
+            {point(d, 0), "5,0", {0, 0}, {5, 0}},
+            {"5,0", point(10 - d, 0), {5, 0}, {10, 0}},
+            {point(10 - d, 0.0003), point(d, 0), {0, 0}, {10, 0}},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.first + " to " + c.second);
+            draw({.code = "P-2A", .first = c.first, .second = c.second});
+            const Saved s = saved();
+            const auto markings = s.markings();
+            ASSERT_EQ(markings.size(), 1u) << out.str();
+            const LwPolyline& piece = *markings[0];
+            EXPECT_EQ(piece.vertices.front().x, c.start.x);
+            EXPECT_EQ(piece.vertices.back().x, c.end.x);
+            const Insert* description = s.description();
+            ASSERT_TRUE(description) << out.str();
+            char length[32];
+            std::snprintf(length, sizeof length, "%.2f", c.end.x - c.start.x);
+            EXPECT_EQ(s.texts(*description)["Length"], length);
+            EXPECT_EQ(s.model().size(), 4u) << "no piece left behind";
+        }
     }
 }
 
@@ -659,6 +697,7 @@ TEST_F(LineMarkings, DrawWithoutAMarkedRowAndFailedPicksDrawNothing) {
         const char* name;
         std::string script;
         bool selectionError;
+        bool samePoint = false;
     } cases[] = {
         // A remembered row the list lacks leaves no row marked: Draw asks nothing.
         {"no row", "W_Linie\npress Draw\npress Close\n", false},
@@ -666,7 +705,10 @@ TEST_F(LineMarkings, DrawWithoutAMarkedRowAndFailedPicksDrawNothing) {
         {"first point cancelled",
          "W_Linie\nMarking = P-2A\npress Draw\n5,0\n*cancel*\npress Close\n", false},
         {"same point twice", "W_Linie\nMarking = P-2A\npress Draw\n5,0\n3,0\n3,0\npress Close\n",
-         false},
+         false, true},
+        {"both points within the end",
+         "W_Linie\nMarking = P-2A\npress Draw\n5,0\n0.0002,0\n-1,0.0004\npress Close\n", false,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -680,6 +722,9 @@ TEST_F(LineMarkings, DrawWithoutAMarkedRowAndFailedPicksDrawNothing) {
         EXPECT_EQ(s.model().size(), 1u) << "the road alone";
         EXPECT_EQ(out.str().find("Error selecting the entity!") != std::string::npos,
                   c.selectionError)
+            << out.str();
+        EXPECT_EQ(out.str().find("Both points are the same point of the line") != std::string::npos,
+                  c.samePoint)
             << out.str();
     }
 }
