@@ -16,12 +16,13 @@
 #include "app/schedule_command.h"
 #include "core/command_table.h"
 #include "core/entry_point.h"
+#include "host/database/name_case.h"
 #include "host/dxf/dxf_reader.h"
 #include "host/dxf/dxf_writer.h"
-#include "host/session/headless_host.h"
-#include "host/database/name_case.h"
-#include "host/session/registry_file.h"
+#include "host/geometry/drawing_view.h"
 #include "host/render/renderer.h"
+#include "host/session/headless_host.h"
+#include "host/session/registry_file.h"
 
 namespace {
 
@@ -138,6 +139,8 @@ bool loadDrawing(const std::string& path, Database& db) {
 int session(const Arguments& a, LineSource& input, std::ostream& out) {
     Database db;
     if (!loadDrawing(a.drawing, db)) return kUnusable;
+    // Every object added takes the next handle: an unchanged one means nothing was added.
+    const auto handlesBefore = db.nextHandle();
     HeadlessHost host(db, input, out, a.host);
     wendu::setHost(&host);
     static int application = 0;
@@ -151,6 +154,9 @@ int session(const Arguments& a, LineSource& input, std::ostream& out) {
         return kStopped;
     }
     if (!a.out.empty()) {
+        // A drawing that received content opens on it; a loaded drawing to which nothing was
+        // added keeps its own view.
+        if (db.nextHandle() != handlesBefore) fitViewToModelSpace(db);
         WriteResult written = writeDxfFile(db, a.out);
         if (!written.ok) {
             std::fprintf(stderr, "wendu: %s\n", written.error.c_str());
