@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "host/database/database.h"
+#include "host/database/palette.h"
 #include "host/dxf/dxf_reader.h"
 #include "host/session/lin_file.h"
 #include "host/text/text_metrics.h"
@@ -211,6 +214,34 @@ Box outline(const std::vector<const Entity*>& entities) {
         }
     }
     return box;
+}
+
+// The palette index a reader that knows no true colours draws: the nearest by the sum of the
+// channel differences, never 7 (black on white paper), the lowest on ties.
+int nearestIndex(std::int32_t rgb) {
+    int best = 0, bestDistance = 1 << 30;
+    for (int i = 1; i <= 255; ++i) {
+        if (i == 7) continue;
+        const std::uint32_t p = host::paletteColor(i);
+        int distance = 0;
+        for (int shift : {16, 8, 0})
+            distance += std::abs(static_cast<int>((p >> shift) & 0xFF) - ((rgb >> shift) & 0xFF));
+        if (distance < bestDistance) best = i, bestDistance = distance;
+    }
+    return best;
+}
+
+TEST(Drawings, EveryTrueColourCarriesTheNearestPaletteColour) {
+    for (const auto& entry : fs::recursive_directory_iterator(kData)) {
+        if (entry.path().extension() != ".dxf") continue;
+        SCOPED_TRACE(entry.path().string());
+        host::Database db;
+        readClean(entry.path(), db);
+        for (const auto& [handle, object] : db.objects())
+            if (auto* e = dynamic_cast<const Entity*>(object.get()); e && e->trueColor >= 0) {
+                EXPECT_EQ(e->color, nearestIndex(e->trueColor)) << std::hex << e->trueColor;
+            }
+    }
 }
 
 TEST(DescriptionBlocks, EachLabelHoldsTheTagsItsUsersFillInRowsInsideItsFrame) {

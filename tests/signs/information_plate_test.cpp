@@ -397,9 +397,10 @@ TEST_F(PlateCommands, RoundedPlatesFollowTheMeasuredText) {
         double border, gap;
         int textAttachment;
         std::int32_t panel, lettering;
-    } cases[] = {{"E17a", "E-17a", 5, 20, 8, 0x009926, 0xFFFFFF},
-                 {"E18a", "E-18a", 5, 20, 5, 0x009926, 0xFFFFFF},
-                 {"E21", "E-21", 0, 25, 5, 0xFFFFFF, 0x0000FF}};
+    } cases[] = {// White is written (254, 254, 254): readers print pure white black on paper.
+                 {"E17a", "E-17a", 5, 20, 8, 0x009926, 0xFEFEFE},
+                 {"E18a", "E-18a", 5, 20, 5, 0x009926, 0xFEFEFE},
+                 {"E21", "E-21", 0, 25, 5, 0xFEFEFE, 0x0000FF}};
     for (const Case& c : cases)
         for (const std::string text : {"Ul", "Szczebrzeszyn Wielkie Grzmiące Ponad Wisłą"}) {
             SCOPED_TRACE(std::string(c.command) + " " + text);
@@ -421,6 +422,12 @@ TEST_F(PlateCommands, RoundedPlatesFollowTheMeasuredText) {
             expectOutline(*outlines[at], RoundedRectangle(-width / 2, 0, width / 2, 530,
                                                           30 - c.border - c.gap, c.border + c.gap));
             EXPECT_EQ(outlines[at]->trueColor, c.panel);
+            // Palette white beside it is 255, white on any background, never 7.
+            for (const LwPolyline* p : outlines) {
+                if (p->trueColor == 0xFEFEFE) {
+                    EXPECT_EQ(p->color, 255);
+                }
+            }
             for (const LwPolyline* p : outlines) EXPECT_EQ(p->layer, "0");
 
             // The fills: ring, gap and inside in turn.
