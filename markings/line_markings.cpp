@@ -22,7 +22,12 @@ constexpr int kFirstPointText = 64017;   // "\nPick first point:"
 constexpr int kSecondPointText = 64020;  // "\nPick second point:"
 constexpr int kDashedSideText = 64014;   // "\nSelect point on dashed side:"
 constexpr int kLimitedSideText = 64164;  // "\nSelect point on limited side"
-constexpr double kDoubleOffset = 0.24;   // each line of a double marking from the picked line
+// What the side means: the triangles stand on it with their points towards it (for P-13 the
+// side of the drivers who give way).
+constexpr char kLimitedSideHint[] =
+    " (the triangles stand on that side, their points towards it, as towards the drivers who "
+    "give way): ";
+constexpr double kDoubleOffset = 0.24;  // each line of a double marking from the picked line
 constexpr double kPieceEndTolerance = 0.0001;
 // The cutting takes a point this near an end of the line for the end itself (it makes no cut
 // there), and two points this near each other for one point.
@@ -198,7 +203,8 @@ DrawnEntities buildDouble(const W_Linetype& row, ObjectId piece) {
 // P-13 and P-25: the mirrored line type ("P-13_") when the limited side is on the left.
 void markLimitedSide(const W_Linetype& row, ObjectId piece) {
     // Nothing picked counts as the origin of the world coordinate system.
-    const PointAnswer answer = GetPointWcs(kLimitedSideText);
+    const PointAnswer answer =
+        GetPointWcs(LoadText(kLimitedSideText) + kLimitedSideHint, nullptr, true);
     const Point3 side = answer.status == kNormal ? answer.point : Point3{};
     if (!PointLeftOfCurve(piece, side)) return;
     const std::string mirrored = row.code + "_";

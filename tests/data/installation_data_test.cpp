@@ -160,14 +160,22 @@ TEST(LineTypeFile, MarksLieOnTheRightAndTheUnderscoreTypesMirrorThemToTheLeft) {
         EXPECT_GT(r[0].scale, 0.5) << code;
         EXPECT_EQ(r[0].rotation, 0) << code;
         EXPECT_LT(r[0].y, 0) << code;  // below the line: right of the drawing direction
-        // Turned half a turn about the line point: the same triangle on the other side.
+        // Turned half a turn about the middle of the pattern: the same triangle on the other
+        // side.
+        const double length = patternLength(*right);
         EXPECT_EQ(l[0].text, r[0].text);
         EXPECT_EQ(l[0].style, r[0].style);
         EXPECT_EQ(l[0].scale, r[0].scale);
         EXPECT_EQ(l[0].rotation, 180) << code;
-        EXPECT_EQ(l[0].x, -r[0].x) << code;
+        EXPECT_NEAR(l[0].x, length - r[0].x, 1e-12) << code;
         EXPECT_EQ(l[0].y, -r[0].y) << code;
-        EXPECT_EQ(patternLength(*left), patternLength(*right)) << code;
+        EXPECT_EQ(patternLength(*left), length) << code;
+        // Each triangle (1.047 text heights wide, its left edge at the glyph's origin) stands
+        // inside its own pattern length, in its middle: none reaches before the line's start.
+        const double width = 1.047 * r[0].scale;
+        EXPECT_GT(r[0].x, 0) << code;
+        EXPECT_LT(r[0].x + width, length) << code;
+        EXPECT_NEAR(r[0].x + width / 2, length / 2, 0.01) << code;
     }
 }
 

@@ -575,6 +575,11 @@ TEST_F(LineMarkings, LimitedSideChoosesTheMirroredLinetypeOnTheLeft) {
         ASSERT_EQ(s.markings().size(), 1u) << out.str();
         EXPECT_EQ(s.markings()[0]->linetype, c.linetype);
         EXPECT_NEAR(s.markings()[0]->constantWidth, 0, kEps);
+        // The question says what the side does.
+        EXPECT_NE(out.str().find("Select point on limited side (the triangles stand on that side, "
+                                 "their points towards it"),
+                  std::string::npos)
+            << out.str();
     }
 }
 
