@@ -180,6 +180,7 @@ class HeadlessHost : public Host {
     void commandArc();
     void commandLayer();
     void commandUcs();
+    void commandScale();
     void commandMenuLoad();
     void commandMenuUnload();
     void commandMacroLoad();

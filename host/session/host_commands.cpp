@@ -3,8 +3,9 @@
 #include <cmath>
 #include <fstream>
 
-#include "host/session/headless_host.h"
 #include "host/database/name_case.h"
+#include "host/geometry/curve_geometry.h"
+#include "host/session/headless_host.h"
 
 namespace wendu::host {
 
@@ -24,6 +25,7 @@ bool HeadlessHost::runHostCommand(const std::string& name) {
         {"ARC", &HeadlessHost::commandArc},
         {"-LAYER", &HeadlessHost::commandLayer},
         {"UCS", &HeadlessHost::commandUcs},
+        {"SCALE", &HeadlessHost::commandScale},
         {"MENULOAD", &HeadlessHost::commandMenuLoad},
         {"MENUUNLOAD", &HeadlessHost::commandMenuUnload},
         {"-VBALOAD", &HeadlessHost::commandMacroLoad},
@@ -107,6 +109,31 @@ void HeadlessHost::commandPline() {
         pline->vertices.push_back({lastPoint_.x, lastPoint_.y});
     }
     if (pline->vertices.size() >= 2 && !failed_) appendToCurrentSpace(std::move(pline));
+}
+
+// SCALE: the selected entities scaled about a base point by a factor greater than 0.
+void HeadlessHost::commandScale() {
+    auto chosen = askSelection({});
+    if (!chosen || chosen->empty()) return;
+    auto base = askPoint("\nSpecify base point: ", nullptr);
+    if (!base) return;
+    auto factor = getDistance("\nSpecify scale factor: ", &*base);
+    if (factor.status != kNormal) return;
+    if (!(factor.value > 0) || !std::isfinite(factor.value)) {
+        out_ << "\nThe scale factor must be greater than 0.";
+        return;
+    }
+    const Vec3 b = ucsToWcs(*base);
+    const double f = factor.value;
+    Matrix m;
+    for (int i = 0; i < 3; ++i) m.m[i][i] = f;
+    m.m[0][3] = b.x * (1 - f);
+    m.m[1][3] = b.y * (1 - f);
+    m.m[2][3] = b.z * (1 - f);
+    int kept = 0;
+    for (ObjectId id : *chosen)
+        if (auto* e = db_.getAs<Entity>(id); !e || !transformEntity(db_, *e, m)) ++kept;
+    if (kept) out_ << "\n" << kept << " object(s) could not be scaled.";
 }
 
 void HeadlessHost::commandCircle() {
