@@ -18,6 +18,7 @@
 #include "app/subcommand.h"
 #include "core/entry_point.h"
 #include "host/dxf/dxf_writer.h"
+#include "host/geometry/drawing_view.h"
 #include "host/session/headless_host.h"
 #include "host/session/registry_file.h"
 
@@ -107,6 +108,9 @@ int session(const Arguments& a, const HostOptions& options, LineSource& input, s
     }
     // QUIT (or Ctrl-D at a terminal) settled saving with the user already.
     if (a.has("--out") && !host.quitHandled()) {
+        // A drawing that received content opens on it; a loaded drawing to which nothing was
+        // added keeps its own view.
+        if (host.receivedContent()) fitViewToModelSpace(db);
         WriteResult written = writeDxfFile(db, a.value("--out"));
         if (!written.ok) {
             std::fprintf(stderr, "wendu: %s\n", written.error.c_str());

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/install_paths.h"
+#include "drawing/drawing_services.h"
 #include "resources/string_table.h"
 
 namespace wendu {
@@ -108,19 +109,11 @@ int importFromFile(const std::string& name, const std::string& folder, bool full
 }
 
 // The palette index whose colour is nearest the grey (v, v, v), for hosts that keep an index
-// beside the RGB colour.
-int nearestPaletteIndex(Host& host, int v) {
-    int best = 7;
-    long bestDistance = -1;
-    for (int i = 1; i <= 255; ++i) {
-        const std::uint32_t rgb = host.paletteRgb(i);
-        const long dr = static_cast<long>((rgb >> 16) & 0xFF) - v;
-        const long dg = static_cast<long>((rgb >> 8) & 0xFF) - v;
-        const long db = static_cast<long>(rgb & 0xFF) - v;
-        const long distance = dr * dr + dg * dg + db * db;
-        if (bestDistance < 0 || distance < bestDistance) best = i, bestDistance = distance;
-    }
-    return best;
+// beside the RGB colour: the nearest of the colours that are the same on every background.
+int nearestPaletteIndex(int v) {
+    return NearestColorIndex((static_cast<std::uint32_t>(v) << 16) |
+                             (static_cast<std::uint32_t>(v) << 8) | static_cast<std::uint32_t>(v))
+        .index;
 }
 
 }  // namespace
@@ -269,7 +262,7 @@ void BlockDefinitionRef::MakeGrey() {
                        static_cast<int>(rgb & 0xFF)) /
                       3;
         auto [it, fresh] = indexOfGrey.try_emplace(v, 0);
-        if (fresh) it->second = nearestPaletteIndex(host, v);
+        if (fresh) it->second = nearestPaletteIndex(v);
         paint(*entity, v, it->second);
 
         std::vector<ObjectId> parts;

@@ -158,8 +158,9 @@ ObjectId FindOwningGroup(ObjectId entity);
 // The layer record of that name: kDbOk with `layer` set, or kKeyNotFound (`layer` none).
 int FindLayer(const std::string& name, ObjectId& layer);
 
-// The palette index (1 to 254) nearest to the RGB colour (0xRRGGBB) by the sum of the channel
-// differences; the lowest index on ties.
+// The palette index (1 to 255, never 7, which readers draw black on white paper and white on
+// black) nearest to the RGB colour (0xRRGGBB) by the sum of the channel differences; the
+// lowest index on ties. White gets 255.
 Color NearestColorIndex(std::uint32_t rgb);
 
 // The host's colour dialog; the chosen palette index, or `current` when it is cancelled.

@@ -76,11 +76,18 @@ int FindLayer(const std::string& name, ObjectId& layer) {
     return kDbOk;
 }
 
+namespace {
+constexpr int kForegroundIndex = 7;
+}  // namespace
+
 Color NearestColorIndex(std::uint32_t rgb) {
     auto channel = [](std::uint32_t c, int shift) { return static_cast<int>((c >> shift) & 0xFF); };
     int best = 1;
     int bestDistance = std::numeric_limits<int>::max();
-    for (int i = 1; i <= 254; ++i) {
+    // Index 7 is not one colour: readers draw it white on a dark background and black on
+    // white paper, so a white panel given 7 prints black. Index 255 is white everywhere.
+    for (int i = 1; i <= 255; ++i) {
+        if (i == kForegroundIndex) continue;
         const std::uint32_t palette = currentHost().paletteRgb(i);
         int distance = 0;
         for (int shift : {16, 8, 0})

@@ -18,6 +18,8 @@ constexpr double kOnLine = 1e-7;
 constexpr double kParallel = 1e-9;
 // A bulge beyond this is a turn of nearly a full circle: no island outline has one.
 constexpr double kLargestBulge = 1e6;
+// A straight stretch this much shorter than nothing is rounding, not a reversal.
+constexpr double kBackwardsTolerance = 1e-9;
 
 double distance(const Point& a, const Point& b) {
     return std::hypot(b.x - a.x, b.y - a.y, b.z - a.z);
@@ -147,6 +149,17 @@ Rounding IslandConstruction::rounding(const EdgeLine& lane, double radius, const
     Point M = k[0];
     if (k.size() == 2 && !(distance(k[0], E) < distance(k[1], E))) M = k[1];
     return {M, perpendicularFoot(M, lane.a, lane.b), pointTowards(M, C, radius)};
+}
+
+void IslandConstruction::forward(const Point& from, const Point& to, const Vector& direction,
+                                 const std::string& message) {
+    const double length = std::hypot(direction.x, direction.y, direction.z);
+    if (!(length > 0)) return;
+    const double along = ((to.x - from.x) * direction.x + (to.y - from.y) * direction.y +
+                          (to.z - from.z) * direction.z) /
+                         length;
+    // Rounding leaves a stretch of no length a hair either way.
+    if (along < -kBackwardsTolerance) fail(message);
 }
 
 void IslandConstruction::fail(const std::string& message) {

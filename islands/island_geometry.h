@@ -95,6 +95,13 @@ class IslandConstruction {
     // The line through two points, which must be apart.
     EdgeLine line(const Point& a, const Point& b, const char* what);
 
+    // A straight stretch of an outline between two arcs (or an arc and a corner) must run the
+    // way its line is travelled: from `from` to `to` along `direction`, or not at all. A stretch
+    // that runs backwards means an arc reaches past the next one and the outline doubles back
+    // on itself; that is recorded as the problem.
+    void forward(const Point& from, const Point& to, const Vector& direction,
+                 const std::string& message);
+
     // Records the problem unless one is recorded already.
     void fail(const std::string& message);
     bool failed() const { return !problem_.empty(); }
@@ -125,6 +132,29 @@ inline constexpr char kInletMissed[] =
     "\nThe inlet lane edge misses the circle of radius R + Rw about the roundabout centre.";
 inline constexpr char kOutletMissed[] =
     "\nThe outlet lane edge misses the circle of radius R + Ru about the roundabout centre.";
+
+// The straight stretches that run backwards when the values leave them no room.
+inline constexpr char kShortIsland[] =
+    "\nThe island cannot be drawn: its length L leaves no room before the pedestrian crossing "
+    "L2 and the part after it L1 for the corners rounded with R1; make L greater.";
+inline constexpr char kTaperedInletBack[] =
+    "\nThe island cannot be drawn: the inlet road edge would run backwards between its bend "
+    "Rw1 and its rounding Rw; make the road width Sd smaller.";
+inline constexpr char kTaperedOutletBack[] =
+    "\nThe island cannot be drawn: the outlet road edge would run backwards between its bend "
+    "Ru1 and its rounding Ru; make the road width Sd smaller.";
+inline constexpr char kParallelInletRoundingBack[] =
+    "\nThe island cannot be drawn: the inlet road edge would run backwards between its "
+    "rounding Rw and its first bend Rw1; make the island length L greater.";
+inline constexpr char kParallelOutletRoundingBack[] =
+    "\nThe island cannot be drawn: the outlet road edge would run backwards between its "
+    "rounding Ru and its first bend Ru1; make the island length L greater.";
+inline constexpr char kParallelInletBendsBack[] =
+    "\nThe island cannot be drawn: the inlet road edge would run backwards between its two "
+    "bends Rw1; make the road width Sd smaller.";
+inline constexpr char kParallelOutletBendsBack[] =
+    "\nThe island cannot be drawn: the outlet road edge would run backwards between its two "
+    "bends Ru1; make the road width Sd smaller.";
 
 // How far the direction point must lie beyond the roundabout edge.
 inline constexpr double kDirectionClearance = 0.001;

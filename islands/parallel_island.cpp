@@ -54,6 +54,8 @@ IslandDrawing ParallelIsland(const Wyspa& w) {
     const EdgeLine axis = k.line(E, D, "the axis");
     const EdgeLine Yl = k.offset(axis, Bl, w.Sd / 2, "the inlet road edge");
     const EdgeLine Yr = k.offset(axis, Br, w.Sd / 2, "the outlet road edge");
+    // Cut by a crossing, the part at the roundabout must reach beyond its corner arcs.
+    if (w.L1 != 0) k.forward(bl1, pointTowards(Bl, El, w.L - (w.L2 + w.L1)), u, kShortIsland);
 
     std::vector<Outline> outlines;
     // The taper lines: from the right side of the island's end, where its corner arc begins,
@@ -67,6 +69,9 @@ IslandDrawing ParallelIsland(const Wyspa& w) {
         const Rounding r = k.rounding(Wl, w.Rw, kInletMissed);
         const Bend b1 = k.bend(Wl, Vl, w.Rw1, E, "the first inlet bend");
         const Bend b2 = k.bend(Vl, Yl, w.Rw1, r.centre, "the second inlet bend");
+        // Outward from the roundabout: rounding, first bend and second bend follow each other.
+        k.forward(r.onLane, b1.onFirst, u, kParallelInletRoundingBack);
+        k.forward(b1.onSecond, b2.onFirst, vectorFromTo(El, T), kParallelInletBendsBack);
         outlines.push_back({{{r.onEdge, -ClockwiseArc(r.onLane, r.onEdge, r.centre)},
                              {r.onLane},
                              {b1.onFirst, ClockwiseArc(b1.onFirst, b1.onSecond, b1.centre)},
@@ -82,6 +87,8 @@ IslandDrawing ParallelIsland(const Wyspa& w) {
         const Rounding r = k.rounding(Wr, w.Ru, kOutletMissed);
         const Bend b3 = k.bend(Wr, Vr, w.Ru1, E, "the first outlet bend");
         const Bend b4 = k.bend(Vr, Yr, w.Ru1, r.centre, "the second outlet bend");
+        k.forward(r.onLane, b3.onFirst, u, kParallelOutletRoundingBack);
+        k.forward(b3.onSecond, b4.onFirst, vectorFromTo(Er, T), kParallelOutletBendsBack);
         outlines.push_back({{{r.onEdge, ClockwiseArc(r.onEdge, r.onLane, r.centre)},
                              {r.onLane},
                              {b3.onFirst, -ClockwiseArc(b3.onSecond, b3.onFirst, b3.centre)},

@@ -59,6 +59,8 @@ IslandDrawing TaperedIsland(const Wyspa& w) {
         const Point Ar = pointTowards(Br, T, (w.L - (w.L2 + w.L1)) / c);
         const Point Ql = pointTowards(Bl, T, (w.L - w.L1) / c);
         const Point Qr = pointTowards(Br, T, (w.L - w.L1) / c);
+        // The part at the roundabout must reach beyond its corner arcs.
+        k.forward(Gl1, Al, vectorFromTo(Bl, T), kShortIsland);
         outlines.push_back({{{Gl0, beta}, {Gl1}, {Al}, {Ar}, {Gr1, beta}, {Gr0}}, true});
         outlines.push_back({{{Ql}, {Nl, nu}, {Nr}, {Qr}}, true});
     }
@@ -77,6 +79,9 @@ IslandDrawing TaperedIsland(const Wyspa& w) {
         const Point Yt = perpendicularFoot(Xl, Yl.a, Yl.b);
         const Point Wt = perpendicularFoot(Xl, Wl.a, Wl.b);
         const Rounding r = k.rounding(Wl, w.Rw, kInletMissed);
+        // From the bend toward the roundabout: the rounding starts where the bend ends or
+        // nearer to the roundabout.
+        k.forward(Wt, r.onLane, vectorFromTo(T, Bl), kTaperedInletBack);
         outlines.push_back({{{Yt, ClockwiseArc(Yt, Wt, Xl)},
                              {Wt},
                              {r.onLane, ClockwiseArc(r.onLane, r.onEdge, r.centre)},
@@ -95,6 +100,7 @@ IslandDrawing TaperedIsland(const Wyspa& w) {
         const Point Zt = perpendicularFoot(Xr, Yr.a, Yr.b);
         const Point Vt = perpendicularFoot(Xr, Wr.a, Wr.b);
         const Rounding r = k.rounding(Wr, w.Ru, kOutletMissed);
+        k.forward(Vt, r.onLane, vectorFromTo(T, Br), kTaperedOutletBack);
         outlines.push_back({{{Zt, -ClockwiseArc(Vt, Zt, Xr)},
                              {Vt},
                              {r.onLane, -ClockwiseArc(r.onEdge, r.onLane, r.centre)},

@@ -21,6 +21,15 @@ struct Row {
 
 constexpr const char* kC = kContinuousLinetype;  // short, for the table below
 
+// The painted area per running metre is what the marking paints: each line's width times the
+// painted fraction of its line type in Wendu.lin (dash over pattern), summed over the lines of
+// a double marking. P-12 is one continuous line 0.5 wide; P-5 is two warning lines P-6 (dash
+// 8 m, gap 4 m) 0.12 wide; P-6a is the warning line in which every third dash gives its place
+// to a guide arrow P-9 (placed with the arrows), so it paints two dashes of 8 m in 36 m. The
+// triangles of P-13 and P-25 are marks, not a painted width: their areas are those of the
+// triangles.
+constexpr double kWarningLeadArea = 0.12 * 16.0 / 36.0;
+
 constexpr std::array<Row, 22> kRows{{
     {"P-1A", 64075, 0.04, "P-1A", kC, 0.12, 0, 64025},
     {"P-1B", 64076, 0.04, "P-1B", kC, 0.12, 0, 64026},
@@ -32,14 +41,14 @@ constexpr std::array<Row, 22> kRows{{
     {"P-3A", 64082, 0.2, kC, "P-6", 0.12, 0.12, 64032},
     {"P-3B", 64083, 0.18, kC, "P-1D", 0.12, 0.12, 64033},
     {"P-4", 64084, 0.24, kC, kC, 0.12, 0.12, 64024},
-    {"P-5", 64085, 0.32, "P-6", "P-6", 0.12, 0.12, 64034},
+    {"P-5", 64085, 0.16, "P-6", "P-6", 0.12, 0.12, 64034},
     {"P-6", 64086, 0.08, "P-6", kC, 0.12, 0, 64035},
-    {"P-6a", 64129, 0.14, "P-6a", kC, 0.12, 0, 64098},
+    {"P-6a", 64129, kWarningLeadArea, "P-6a", kC, 0.12, 0, 64098},
     {"P-7A", 64087, 0.12, "P-7A", kC, 0.24, 0, 64036},
     {"P-7B", 64088, 0.24, "P-7B", kC, 0.24, 0, 64037},
     {"P-7C", 64089, 0.06, "P-7C", kC, 0.12, 0, 64040},
     {"P-7D", 64090, 0.12, "P-7D", kC, 0.12, 0, 64039},
-    {"P-12", 64109, 0.12, "P-12", kC, 0.5, 0, 64106},
+    {"P-12", 64109, 0.5, "P-12", kC, 0.5, 0, 64106},
     {"P-13", 64110, 0.2625, "P-13", kC, 0, 0, 64105},
     {"P-14", 64128, 0.375, "P-14", kC, 0.5, 0, 64115},
     {"P-19", 64091, 0.12, "P-19", kC, 0.24, 0, 64041},

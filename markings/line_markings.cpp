@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <utility>
 
@@ -9,9 +10,9 @@
 #include "drawing/drawing_services.h"
 #include "drawing/polyline_services.h"
 #include "geometry/toolkit.h"
-#include "resources/string_table.h"
 #include "records/object_states.h"
 #include "records/text_compare.h"
+#include "resources/string_table.h"
 
 namespace wendu {
 
@@ -21,8 +22,18 @@ constexpr int kFirstPointText = 64017;   // "\nPick first point:"
 constexpr int kSecondPointText = 64020;  // "\nPick second point:"
 constexpr int kDashedSideText = 64014;   // "\nSelect point on dashed side:"
 constexpr int kLimitedSideText = 64164;  // "\nSelect point on limited side"
-constexpr double kDoubleOffset = 0.24;   // each line of a double marking from the picked line
+// What the side means: the triangles stand on it with their points towards it (for P-13 the
+// side of the drivers who give way).
+constexpr char kLimitedSideHint[] =
+    " (the triangles stand on that side, their points towards it, as towards the drivers who "
+    "give way): ";
+constexpr double kDoubleOffset = 0.24;  // each line of a double marking from the picked line
 constexpr double kPieceEndTolerance = 0.0001;
+// The cutting takes a point this near an end of the line for the end itself (it makes no cut
+// there), and two points this near each other for one point.
+constexpr double kCutTolerance = 0.001;
+constexpr char kSamePointText[] =
+    "\nBoth points are the same point of the line: pick two different points.";
 constexpr char kLinetypeTable[] = "LTYPE";
 
 // A picked point on the polyline: the nearest point (not extended) and the distance along
@@ -48,6 +59,27 @@ std::optional<Projection> project(ObjectId polyline, const Point3& p) {
 double distance(const Point3& a, const Point3& b) {
     return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) +
                      (a.z - b.z) * (a.z - b.z));
+}
+
+// A projected point within the cutting's tolerance of the line's start or end becomes that end,
+// so that the piece search, which asks for the ends themselves, finds the piece the cutting
+// leaves there. The start comes first: on a closed line it is also the end.
+void snapToEnd(ObjectId polyline, Projection& p) {
+    Host& host = currentHost();
+    auto curve = host.open<Entity>(polyline, OpenMode::Read);
+    if (!curve) return;
+    const auto startParam = host.startParam(*curve);
+    const auto endParam = host.endParam(*curve);
+    if (!startParam || !endParam) return;
+    if (const auto start = host.pointAtParam(*curve, *startParam);
+        start && distance(*start, p.point) <= kCutTolerance) {
+        p = {*start, 0};
+        return;
+    }
+    const auto end = host.pointAtParam(*curve, *endParam);
+    const auto length = host.distAtParam(*curve, *endParam);
+    if (end && length && std::isfinite(*length) && distance(*end, p.point) <= kCutTolerance)
+        p = {*end, *length};
 }
 
 // The cutting is made for open lines. A closed copy is opened into the line that runs from its
@@ -171,7 +203,8 @@ DrawnEntities buildDouble(const W_Linetype& row, ObjectId piece) {
 // P-13 and P-25: the mirrored line type ("P-13_") when the limited side is on the left.
 void markLimitedSide(const W_Linetype& row, ObjectId piece) {
     // Nothing picked counts as the origin of the world coordinate system.
-    const PointAnswer answer = GetPointWcs(kLimitedSideText);
+    const PointAnswer answer =
+        GetPointWcs(LoadText(kLimitedSideText) + kLimitedSideHint, nullptr, true);
     const Point3 side = answer.status == kNormal ? answer.point : Point3{};
     if (!PointLeftOfCurve(piece, side)) return;
     const std::string mirrored = row.code + "_";
@@ -182,6 +215,19 @@ void markLimitedSide(const W_Linetype& row, ObjectId piece) {
 std::string fixed2(double value) {
     char text[64];
     std::snprintf(text, sizeof text, "%.2f", std::isfinite(value) ? value : 0.0);
+    return text;
+}
+
+// The area per metre is what paint is billed by: two decimals, or as many more (up to four)
+// as it takes to show it within 1 % (P-6a paints 0.0533 m²/m, which two decimals would show
+// as 0.05).
+std::string areaPerMetreText(double value) {
+    if (!std::isfinite(value)) value = 0;
+    char text[64];
+    for (int decimals = 2; decimals <= 4; ++decimals) {
+        std::snprintf(text, sizeof text, "%.*f", decimals, value);
+        if (std::fabs(std::strtod(text, nullptr) - value) <= 0.01 * std::fabs(value)) break;
+    }
     return text;
 }
 
@@ -236,9 +282,15 @@ std::optional<LineMarkingResult> DrawLineMarking(const W_Linetype& row, int stat
     const PointAnswer second = GetPointWcs(kSecondPointText, &first.point);
     if (second.status != kNormal) return std::nullopt;
 
-    const auto a = project(polyline, first.point);
-    const auto b = project(polyline, second.point);
+    auto a = project(polyline, first.point);
+    auto b = project(polyline, second.point);
     if (!a || !b) return std::nullopt;
+    snapToEnd(polyline, *a);
+    snapToEnd(polyline, *b);
+    if (distance(a->point, b->point) <= kCutTolerance) {
+        PromptText(kSamePointText);
+        return std::nullopt;
+    }
     const ObjectId piece = cutPiece(polyline, a->point, b->point);
     if (!piece) return std::nullopt;
 
@@ -256,7 +308,7 @@ std::optional<LineMarkingResult> DrawLineMarking(const W_Linetype& row, int stat
     label.texts.add(settings.horizontalSymbolTag, row.code);
     label.texts.add(settings.horizontalLengthTag, fixed2(result.length));
     label.texts.add(settings.horizontalAreaTag, fixed2(result.length * row.areaPerMetre));
-    label.texts.add(settings.horizontalAreaPerMetreTag, fixed2(row.areaPerMetre));
+    label.texts.add(settings.horizontalAreaPerMetreTag, areaPerMetreText(row.areaPerMetre));
     // The state tag of the vertical description, which the horizontal one shares by default.
     label.texts.add(settings.verticalStateTag, StateAbbreviation(stateText));
     result.described = DrawDescriptionLabel(label, drawn);

@@ -340,7 +340,26 @@ std::string PlateBlockName(const std::string& code, const std::string& text, cha
     std::string name = code + "_" + NameTextOf(text);
     if (sizeLetter != kNoSizeLetter) name += std::string("_") + sizeLetter;
     if (pointsLeft) name += "_";
-    return name;
+    return ShortenedPlateBlockName(name);
+}
+
+std::string ShortenedPlateBlockName(const std::string& name) {
+    if (name.size() <= kLongestPlateBlockName) return name;
+    // FNV-1a, 64 bits, of the whole name: two texts that share their beginning differ here.
+    std::uint64_t hash = 0xCBF29CE484222325ULL;
+    for (unsigned char c : name) hash = (hash ^ c) * 0x100000001B3ULL;
+    std::string tail = kShortenedMark;
+    for (int shift = 60; shift >= 0; shift -= 4) tail += kHexDigits[(hash >> shift) & 0x0F];
+    // The beginning, cut neither inside a UTF-8 character nor inside an escape ("$" and two
+    // digits).
+    std::size_t keep = kLongestPlateBlockName - tail.size();
+    while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
+    for (std::size_t back = 1; back <= 2 && back <= keep; ++back)
+        if (name[keep - back] == kNameEscape) {
+            keep -= back;
+            break;
+        }
+    return name.substr(0, keep) + tail;
 }
 
 std::string AlternativePlateBlockName(const std::string& name, int n) {

@@ -90,9 +90,20 @@ std::string NameTextOf(const std::string& text);
 std::optional<std::string> TextOfNameText(const std::string& nameText);
 
 // The plate block name: code, "_", the name text; "_" and the size letter unless it is
-// kNoSizeLetter; one more "_" when pointing left.
+// kNoSizeLetter; one more "_" when pointing left; shortened when that is too long.
 std::string PlateBlockName(const std::string& code, const std::string& text, char sizeLetter,
                            bool pointsLeft);
+
+// CAD programs take block names of at most 255 characters. Plate names stay within 249 bytes,
+// leaving room for the stand-in mark of a case clash ("$~" and up to four digits).
+inline constexpr std::size_t kLongestPlateBlockName = 249;
+// Marks a shortened name; no name text holds it (an escape is followed by two hex digits).
+inline constexpr char kShortenedMark[] = "$#";
+
+// A name of at most kLongestPlateBlockName bytes: the name itself when it fits, else its
+// beginning, kShortenedMark and 16 hexadecimal digits of a hash of the whole name, so that
+// names that share their beginning stay apart and the same name gives the same short name.
+std::string ShortenedPlateBlockName(const std::string& name);
 
 // The n-th stand-in name (n >= 1) for a plate whose name the drawing already holds in another
 // case: the name, the escape character, "~" and n. No name of PlateBlockName contains "$~".

@@ -113,8 +113,13 @@ void SetEntityColour(ObjectId entity, const Color& colour) {
         opened->color = colour.index;
         opened->trueColor = -1;
     } else {
-        opened->trueColor = static_cast<std::int32_t>(*colour.rgb & 0xFFFFFF);
-        opened->color = NearestColorIndex(*colour.rgb).index;
+        // White paint is written a shade off pure white: readers print a true colour of exactly
+        // (255, 255, 255) black on white paper, as they do palette white; (254, 254, 254) they
+        // print white, and no eye tells the two apart.
+        std::uint32_t rgb = *colour.rgb & 0xFFFFFF;
+        if (rgb == kPureWhite) rgb = kPrintedWhite;
+        opened->trueColor = static_cast<std::int32_t>(rgb);
+        opened->color = NearestColorIndex(rgb).index;
     }
 }
 

@@ -44,7 +44,11 @@ std::pair<Point2, Point2> ParallelOfLine(const Point2& a, const Point2& b, doubl
 
 // ---- drawing into a block -----------------------------------------------------------------
 
-// Gives the entity the colour: a palette index, or a true colour with the nearest index.
+// White as the plates and tables write it (see SetEntityColour).
+inline constexpr std::uint32_t kPureWhite = 0xFFFFFF, kPrintedWhite = 0xFEFEFE;
+
+// Gives the entity the colour: a palette index, or a true colour with the nearest index (255
+// for white); pure white is written as kPrintedWhite.
 void SetEntityColour(ObjectId entity, const Color& colour);
 
 // A closed lightweight polyline of the outline in the block, layer "0", width 0, with the

@@ -6,6 +6,7 @@
 
 #include "host/database/dxf_tag.h"
 #include "host/dxf/dxf_writer.h"
+#include "host/geometry/drawing_view.h"
 
 namespace wendu::data {
 
@@ -65,13 +66,8 @@ std::unique_ptr<AttDef> attributeDefinition(const std::string& tag, const std::s
 
 bool saveDrawing(host::Database& db, const DrawingBox& box, double pad,
                  const std::filesystem::path& file) {
-    using host::formatDouble;
-    db.setHeaderVar(
-        "$EXTMIN",
-        {{10, formatDouble(box.minX - pad)}, {20, formatDouble(box.minY - pad)}, {30, "0.0"}});
-    db.setHeaderVar(
-        "$EXTMAX",
-        {{10, formatDouble(box.maxX + pad)}, {20, formatDouble(box.maxY + pad)}, {30, "0.0"}});
+    // The extents, and the view the drawing opens on, are the box with its pad.
+    host::fitViewTo(db, {{box.minX - pad, box.minY - pad, 0}, {box.maxX + pad, box.maxY + pad, 0}});
     auto result = host::writeDxfFile(db, file.string());
     if (!result.ok) std::fprintf(stderr, "%s: %s\n", file.c_str(), result.error.c_str());
     return result.ok;

@@ -9,6 +9,10 @@
    so that its drawing lands in the middle of a cell of its own (its extents, measured with
    ezdxf, widened to the shape of a tile), the cells laid out in rows; the world system and
    layer 0 are restored after it.
+   Each example keeps its own layers there (their names get the example's name in front), so
+   that one example's layer colours do not change another's cells; an example drawn in other
+   units (the free plates, in millimetres) is scaled into metres in its cell, so that the
+   whole drawing shows every cell at one scale.
 3. Runs that script into OUT/demo.dxf, the demo drawing, and plots it cell by cell; the cells
    side by side, each with its example's name, make OUT/demo.png.
 Exit status 1 when a script fails, a drawing cannot be plotted or the picture cannot be made.
@@ -30,6 +34,44 @@ GAP = 40.0
 TILE = "900x675"
 ASPECT = 900.0 / 675.0  # of a tile: each cell is a slot of this shape, so no neighbour shows in it
 MARGIN = 0.04  # of a slot's width, around the example's drawing
+# Examples whose drawing is not in metres, and the factor that takes it to metres in the demo.
+UNIT_SCALES = {"plates_free": 0.001}  # free plates stand at their size in millimetres
+# Where such an example is drawn before it is scaled into its cell: far from every cell.
+FAR = 1.0e7
+LAYER_OPTIONS = ("MAKE", "SET", "NEW", "COLOR", "LOCK", "UNLOCK", "FREEZE", "THAW", "ON", "OFF")
+
+
+def own_layers(body, name):
+    """The script lines with the layers its -LAYER commands name renamed NAME-LAYER (layer 0
+    stays): in the demo drawing each example keeps layers of its own."""
+    out = []
+    mode = None  # None: not in -LAYER; "option": an option is next; "names"; "colour"
+    for line in body:
+        text = line.strip()
+        if text.startswith(";"):
+            out.append(line)
+            continue
+        if mode is None:
+            if text.upper() == "-LAYER":
+                mode = "option"
+            out.append(line)
+            continue
+        if text == "":
+            mode = None if mode == "option" else "option"
+            out.append(line)
+            continue
+        if mode == "option":
+            option = next((o for o in LAYER_OPTIONS if o.startswith(text.upper())), None)
+            mode = "colour" if option == "COLOR" else "names"
+            out.append(line)
+        elif mode == "colour":
+            mode = "names"
+            out.append(line)
+        else:
+            names = [n.strip() for n in text.split(",")]
+            out.append(",".join(n if n == "0" else "%s-%s" % (name, n) for n in names))
+            mode = "option"
+    return out
 
 
 def run(cmd, log=None):
@@ -96,9 +138,11 @@ def main():
     x = y = row_height = 0.0
     for script in scripts:
         name = os.path.splitext(os.path.basename(script))[0]
-        box = boxes.get(name)
-        if box is None:
+        own = boxes.get(name)
+        if own is None:
             continue
+        scale = UNIT_SCALES.get(name, 1.0)
+        box = tuple(v * scale for v in own)
         w, h = box[2] - box[0], box[3] - box[1]
         # The cell: the drawing's box widened to the tile's shape, with a margin around it.
         sw = max(w, h * ASPECT, 1.0) * (1.0 + 2.0 * MARGIN)
@@ -114,11 +158,26 @@ def main():
             body = f.read().split("\n")
         if body and body[-1] == "":
             body.pop()  # the last line break; empty lines before it are answers (Enter)
-        lines += ["", "; ---- %s" % name, "UCS", "%.6f,%.6f" % (ox, oy), "0"]
-        lines += body
-        # Whatever the example left open ends here; the next one starts in the world system, on
-        # layer 0.
-        lines += ["*cancel*", "UCS", "World", "-LAYER", "Set", "0", ""]
+        body = own_layers(body, name)
+        if scale == 1.0:
+            lines += ["", "; ---- %s" % name, "UCS", "%.6f,%.6f" % (ox, oy), "0"]
+            lines += body
+            lines += ["*cancel*"]
+        else:
+            # Drawn far away in its own units, then scaled into its cell: about the base point
+            # B that takes FAR + q to (ox, oy) + q * scale, in the far user system.
+            bx = (ox - FAR * scale) / (1.0 - scale) - FAR
+            by = (oy - FAR * scale) / (1.0 - scale) - FAR
+            pad = 0.1 * max(own[2] - own[0], own[3] - own[1], 1.0)
+            lines += ["", "; ---- %s (in its own units, scaled by %g into its cell)" % (name, scale),
+                      "UCS", "%.6f,%.6f" % (FAR, FAR), "0"]
+            lines += body
+            lines += ["*cancel*", "SCALE",
+                      "window %.6f,%.6f %.6f,%.6f" % (own[0] - pad, own[1] - pad,
+                                                      own[2] + pad, own[3] + pad),
+                      "", "%.6f,%.6f" % (bx, by), "%g" % scale]
+        # The next example starts in the world system, on layer 0.
+        lines += ["UCS", "World", "-LAYER", "Set", "0", ""]
         x += sw + max(GAP, 0.1 * sw)
         row_height = max(row_height, sh)
     demo_txt = os.path.join(out, "demo.txt")

@@ -25,6 +25,7 @@
 #include "host/database/dxf_tag.h"
 #include "host/dxf/dxf_reader.h"
 #include "host/dxf/dxf_writer.h"
+#include "host/geometry/drawing_view.h"
 #include "host/geometry/entity_outline.h"
 #include "host/text/text_metrics.h"
 
@@ -246,6 +247,7 @@ class SheetWriter {
     }
 
     bool save(const fs::path& file) {
+        fitViewToModelSpace(db_);
         auto result = writeDxfFile(db_, file.string());
         if (!result.ok) std::fprintf(stderr, "%s: %s\n", file.c_str(), result.error.c_str());
         return result.ok;

@@ -25,9 +25,12 @@ struct Colour {
 
     bool operator==(const Colour&) const = default;
 };
-constexpr Colour kRed{1, 0xD2001E}, kYellow{2, 0xFFCC00}, kWhite{255, 0xF6F6F6},
-    kBlack{250, 0x1A1A1A}, kBlue{154, 0x0055A5}, kGreen{116, 0x00823C}, kAmber{40, 0xFFA000},
-    kSignalGreen{96, 0x00A050}, kGrey{8, 0x8C8C8C}, kBrown{24, 0x7A4A1E}, kOrange{30, 0xF07800};
+// The index is the palette colour nearest to the true colour by the sum of the channel
+// differences, as the plug-in picks it, never 7 (drawn black on white paper): what readers
+// that know no true colours draw.
+constexpr Colour kRed{242, 0xD2001E}, kYellow{40, 0xFFCC00}, kWhite{255, 0xF6F6F6},
+    kBlack{19, 0x1A1A1A}, kBlue{154, 0x0055A5}, kGreen{116, 0x00823C}, kAmber{40, 0xFFA000},
+    kSignalGreen{114, 0x00A050}, kGrey{252, 0x8C8C8C}, kBrown{27, 0x7A4A1E}, kOrange{30, 0xF07800};
 
 const double kSqrt3 = 1.7320508075688772;
 

@@ -71,8 +71,10 @@ struct Colour {
     int index;         // palette colour nearest to it
     std::int32_t rgb;  // the colour shown and plotted
 };
-constexpr Colour kRed{1, 0xD2001E}, kAmber{40, 0xFFA000}, kGreen{96, 0x00A050},
-    kWhite{255, 0xF6F6F6}, kBlack{250, 0x1A1A1A}, kHousing{8, 0x464646}, kMask{18, 0x0A0A0A};
+// The index is the palette colour nearest to the true colour by the sum of the channel
+// differences, never 7, as for the signs.
+constexpr Colour kRed{242, 0xD2001E}, kAmber{40, 0xFFA000}, kGreen{114, 0x00A050},
+    kWhite{255, 0xF6F6F6}, kBlack{19, 0x1A1A1A}, kHousing{49, 0x464646}, kMask{28, 0x0A0A0A};
 
 // A drawing of one head: filled areas (solid hatches) and thin edges, and the box of both.
 class Sheet {

@@ -3,7 +3,10 @@
 // their layouts and the named-objects dictionary. The paper limits ($PLIMMIN, $PLIMMAX) are an
 // A3 sheet in the drawing's unit, metres: readers that size their printed page from them
 // would otherwise take 420 by 297 metres. Arrow heads of leaders ($DIMASZ) are 0.25 m, where
-// readers would take a metric default of 2.5 units, which in metres is far too long.
+// readers would take a metric default of 2.5 units, which in metres is far too long; the
+// other sizes of dimensions (text, gaps, extension lines, centre marks) are the metric
+// defaults in metres likewise. The dimension style "Standard" (drawing_template_tables.cpp)
+// carries the same values: readers take a leader's sizes from its style, not the header.
 #include "host/dxf/drawing_template.h"
 
 #include <string>
@@ -85,6 +88,26 @@ $LTSCALE
 $DIMASZ
  40
 0.25
+  9
+$DIMEXO
+ 40
+0.0625
+  9
+$DIMEXE
+ 40
+0.125
+  9
+$DIMTXT
+ 40
+0.25
+  9
+$DIMCEN
+ 40
+0.25
+  9
+$DIMGAP
+ 40
+0.0625
   9
 $TEXTSTYLE
   7

@@ -4,11 +4,13 @@
 
 #include "host/dxf/dxf_reader.h"
 #include "host/dxf/dxf_writer.h"
+#include "host/geometry/drawing_view.h"
 #include "host/session/headless_host.h"
 
 namespace wendu::host {
 
 bool HeadlessHost::saveTo(const std::string& path) {
+    if (receivedContent()) fitViewToModelSpace(db_);
     WriteResult written = writeDxfFile(db_, path);
     if (!written.ok) {
         out_ << "\nThe drawing was not saved: " << written.error;
@@ -16,6 +18,7 @@ bool HeadlessHost::saveTo(const std::string& path) {
     }
     target_ = path;
     savedRevision_ = journal_.revision();
+    savedInStep_ = true;
     out_ << "\nSaved " << path << ".";
     return true;
 }
@@ -111,6 +114,7 @@ void HeadlessHost::commandOpen() {
     view_.reset();
     lastPoint_ = {};
     target_ = *path;
+    loadedNextHandle_ = db_.nextHandle();
     savedRevision_ = journal_.revision();
     out_ << "\nOpened " << *path << ".";
 }

@@ -63,7 +63,8 @@ HeadlessHost::HeadlessHost(Database& db, LineSource& input, std::ostream& out, H
       registry_(options_.registryFile),
       sysvars_(defaultSysVars()),
       target_(options_.outPath),
-      savedRevision_(journal_.revision()) {}
+      savedRevision_(journal_.revision()),
+      loadedNextHandle_(db.nextHandle()) {}
 
 std::string HeadlessHost::localPath(const std::string& path) {
     std::string p = path;

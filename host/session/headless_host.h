@@ -58,6 +58,9 @@ class HeadlessHost : public Host {
     UndoJournal& journal() { return journal_; }
     // Changes since the drawing was read or last saved.
     bool modified() const { return journal_.revision() != savedRevision_; }
+    // Whether objects were added since the drawing was read (every object added takes the next
+    // handle); such a drawing is saved with its view fitted to its content.
+    bool receivedContent() const { return db_.nextHandle() != loadedNextHandle_; }
     // QUIT (or the end of a terminal's input) ended the session and settled saving: the
     // caller saves nothing more.
     bool quitHandled() const { return quit_; }
@@ -196,6 +199,7 @@ class HeadlessHost : public Host {
     void commandArc();
     void commandLayer();
     void commandUcs();
+    void commandScale();
     void commandMenuLoad();
     void commandMenuUnload();
     void commandMacroLoad();
@@ -254,6 +258,8 @@ class HeadlessHost : public Host {
     bool unloadable_ = false, multipleDocuments_ = false;
     std::string target_;               // where SAVE writes
     std::uint64_t savedRevision_ = 0;  // the journal's revision when last read or saved
+    Handle loadedNextHandle_ = 0;      // the drawing's next handle when it was read
+    bool savedInStep_ = false;         // saved during the host command now running
     bool quit_ = false;
     std::optional<Extents> view_;  // ZOOM's window for -PLOT; none: the extents
     std::string error_;

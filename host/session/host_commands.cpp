@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "host/database/name_case.h"
+#include "host/geometry/curve_geometry.h"
 #include "host/session/headless_host.h"
 
 namespace wendu::host {
@@ -25,6 +26,7 @@ bool HeadlessHost::runHostCommand(const std::string& name) {
         {"ARC", &HeadlessHost::commandArc, true},
         {"-LAYER", &HeadlessHost::commandLayer, true},
         {"UCS", &HeadlessHost::commandUcs, true},
+        {"SCALE", &HeadlessHost::commandScale, true},
         {"MENULOAD", &HeadlessHost::commandMenuLoad, true},
         {"MENUUNLOAD", &HeadlessHost::commandMenuUnload, true},
         {"-VBALOAD", &HeadlessHost::commandMacroLoad, true},
@@ -50,6 +52,10 @@ bool HeadlessHost::runHostCommand(const std::string& name) {
             if (e.step) journal_.beginStep(e.name);
             (this->*e.run)();
             if (e.step) journal_.endStep();
+            // A save fits the view to what was added, a change of the step it is made in; the
+            // drawing as saved is the one after the step.
+            if (savedInStep_) savedRevision_ = journal_.revision();
+            savedInStep_ = false;
             return true;
         }
     return false;
@@ -164,6 +170,31 @@ void HeadlessHost::commandPline() {
         pline->vertices.push_back({lastPoint_.x, lastPoint_.y});
     }
     if (pline->vertices.size() >= 2 && !failed_) appendToCurrentSpace(std::move(pline));
+}
+
+// SCALE: the selected entities scaled about a base point by a factor greater than 0.
+void HeadlessHost::commandScale() {
+    auto chosen = askSelection({});
+    if (!chosen || chosen->empty()) return;
+    auto base = askPoint("\nSpecify base point: ", nullptr);
+    if (!base) return;
+    auto factor = getDistance("\nSpecify scale factor: ", &*base);
+    if (factor.status != kNormal) return;
+    if (!(factor.value > 0) || !std::isfinite(factor.value)) {
+        out_ << "\nThe scale factor must be greater than 0.";
+        return;
+    }
+    const Vec3 b = ucsToWcs(*base);
+    const double f = factor.value;
+    Matrix m;
+    for (int i = 0; i < 3; ++i) m.m[i][i] = f;
+    m.m[0][3] = b.x * (1 - f);
+    m.m[1][3] = b.y * (1 - f);
+    m.m[2][3] = b.z * (1 - f);
+    int kept = 0;
+    for (ObjectId id : *chosen)
+        if (auto* e = db_.openForWriteAs<Entity>(id); !e || !transformEntity(db_, *e, m)) ++kept;
+    if (kept) out_ << "\n" << kept << " object(s) could not be scaled.";
 }
 
 void HeadlessHost::commandCircle() {

@@ -108,10 +108,10 @@ TEST_F(InfoTable, PanelAndTextFollowTheMeasuredText) {
         std::string colours;  // dialog lines for the colour buttons
         std::int32_t table, lettering;
     } cases[] = {
-        {"Parking 200 m", "102", 102, "", 0xFFFFFF, 0x000000},
+        {"Parking 200 m", "102", 102, "", 0xFEFEFE, 0x000000},
         {"Obwodnica\\Pstrefa płatna", "120x", 120, "press 64012\n1\npress 64011\n5\n", 0x0000FF,
          0xFF0000},
-        {"W", "282", 282, "press 64012\n*cancel*\n", 0xFFFFFF, 0x000000},  // colour kept
+        {"W", "282", 282, "press 64012\n*cancel*\n", 0xFEFEFE, 0x000000},  // colour kept
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

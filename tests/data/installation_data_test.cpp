@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "host/database/database.h"
+#include "host/database/palette.h"
 #include "host/dxf/dxf_reader.h"
 #include "host/session/lin_file.h"
 #include "host/text/text_metrics.h"
@@ -81,14 +84,14 @@ const Marking kCatalogue[] = {
     {"P-3A", 0.2, "Continuous", 0.12, "P-6", 0.12},
     {"P-3B", 0.18, "Continuous", 0.12, "P-1D", 0.12},
     {"P-4", 0.24, "Continuous", 0.12, "Continuous", 0.12},
-    {"P-5", 0.32, "P-6", 0.12, "P-6", 0.12},
+    {"P-5", 0.16, "P-6", 0.12, "P-6", 0.12},
     {"P-6", 0.08, "P-6", 0.12, "Continuous", 0},
-    {"P-6a", 0.14, "P-6a", 0.12, "Continuous", 0},
+    {"P-6a", 0.12 * 16 / 36, "P-6a", 0.12, "Continuous", 0},
     {"P-7A", 0.12, "P-7A", 0.24, "Continuous", 0},
     {"P-7B", 0.24, "P-7B", 0.24, "Continuous", 0},
     {"P-7C", 0.06, "P-7C", 0.12, "Continuous", 0},
     {"P-7D", 0.12, "P-7D", 0.12, "Continuous", 0},
-    {"P-12", 0.12, "P-12", 0.5, "Continuous", 0},
+    {"P-12", 0.5, "P-12", 0.5, "Continuous", 0},
     {"P-13", 0.2625, "P-13", 0, "Continuous", 0},
     {"P-14", 0.375, "P-14", 0.5, "Continuous", 0},
     {"P-19", 0.12, "P-19", 0.24, "Continuous", 0},
@@ -109,24 +112,25 @@ TEST(LineTypeFile, ParsesCleanlyAndDefinesEveryLineTypeTheMarkingsAskFor) {
 
 TEST(LineTypeFile, EachLinePaintsItsWidthTimesItsPaintedFractionPerMetre) {
     auto lin = lineTypes();
-    // Rows the rule cannot hold for, whatever the patterns: P-13 and P-25 are marks, not a
-    // painted width; P-5's 0.32 is twice what its two P-6 lines paint; P-6a's 0.14 is more
-    // than a 0.12 line painted without gaps; P-12's 0.12 is not its continuous 0.5 line.
-    const std::set<std::string> notByWidth = {"P-13", "P-25", "P-5", "P-6a", "P-12"};
+    // P-13 and P-25 are marks, not a painted width: their areas are those of their triangles.
+    const std::set<std::string> marks = {"P-13", "P-25"};
     for (const auto& m : kCatalogue) {
-        if (notByWidth.count(m.code)) continue;
+        if (marks.count(m.code)) continue;
         auto first = paintedFraction(lin, m.first);
         auto second = paintedFraction(lin, m.second);
         ASSERT_TRUE(first && second) << m.code;
         double painted = m.firstWidth * *first + (m.secondWidth > 0 ? m.secondWidth * *second : 0);
         EXPECT_NEAR(painted, m.area, 1e-9) << m.code;
     }
-    // Of those, the stop line is continuous and the warning lead has dashes longer than gaps.
+    // The stop line is continuous; the warning lines have dashes longer than their gaps, and
+    // the leading one leaves every third dash's place to a guide arrow.
     EXPECT_EQ(paintedFraction(lin, "P-12"), 1.0);
-    auto lead = paintedFraction(lin, "P-6a");
+    EXPECT_NEAR(*paintedFraction(lin, "P-6"), 8.0 / 12, 1e-12);
+    const auto* lead = definition(lin, "P-6a");
     ASSERT_TRUE(lead);
-    EXPECT_GT(*lead, 0.5);
-    EXPECT_LT(*lead, 1.0);
+    std::vector<double> pattern;
+    for (const auto& e : lead->elements) pattern.push_back(e.length);
+    EXPECT_EQ(pattern, (std::vector<double>{8, -4, 8, -4 - 8 - 4}));
 }
 
 TEST(LineTypeFile, MarksLieOnTheRightAndTheUnderscoreTypesMirrorThemToTheLeft) {
@@ -156,14 +160,22 @@ TEST(LineTypeFile, MarksLieOnTheRightAndTheUnderscoreTypesMirrorThemToTheLeft) {
         EXPECT_GT(r[0].scale, 0.5) << code;
         EXPECT_EQ(r[0].rotation, 0) << code;
         EXPECT_LT(r[0].y, 0) << code;  // below the line: right of the drawing direction
-        // Turned half a turn about the line point: the same triangle on the other side.
+        // Turned half a turn about the middle of the pattern: the same triangle on the other
+        // side.
+        const double length = patternLength(*right);
         EXPECT_EQ(l[0].text, r[0].text);
         EXPECT_EQ(l[0].style, r[0].style);
         EXPECT_EQ(l[0].scale, r[0].scale);
         EXPECT_EQ(l[0].rotation, 180) << code;
-        EXPECT_EQ(l[0].x, -r[0].x) << code;
+        EXPECT_NEAR(l[0].x, length - r[0].x, 1e-12) << code;
         EXPECT_EQ(l[0].y, -r[0].y) << code;
-        EXPECT_EQ(patternLength(*left), patternLength(*right)) << code;
+        EXPECT_EQ(patternLength(*left), length) << code;
+        // Each triangle (1.047 text heights wide, its left edge at the glyph's origin) stands
+        // inside its own pattern length, in its middle: none reaches before the line's start.
+        const double width = 1.047 * r[0].scale;
+        EXPECT_GT(r[0].x, 0) << code;
+        EXPECT_LT(r[0].x + width, length) << code;
+        EXPECT_NEAR(r[0].x + width / 2, length / 2, 0.01) << code;
     }
 }
 
@@ -210,6 +222,34 @@ Box outline(const std::vector<const Entity*>& entities) {
         }
     }
     return box;
+}
+
+// The palette index a reader that knows no true colours draws: the nearest by the sum of the
+// channel differences, never 7 (black on white paper), the lowest on ties.
+int nearestIndex(std::int32_t rgb) {
+    int best = 0, bestDistance = 1 << 30;
+    for (int i = 1; i <= 255; ++i) {
+        if (i == 7) continue;
+        const std::uint32_t p = host::paletteColor(i);
+        int distance = 0;
+        for (int shift : {16, 8, 0})
+            distance += std::abs(static_cast<int>((p >> shift) & 0xFF) - ((rgb >> shift) & 0xFF));
+        if (distance < bestDistance) best = i, bestDistance = distance;
+    }
+    return best;
+}
+
+TEST(Drawings, EveryTrueColourCarriesTheNearestPaletteColour) {
+    for (const auto& entry : fs::recursive_directory_iterator(kData)) {
+        if (entry.path().extension() != ".dxf") continue;
+        SCOPED_TRACE(entry.path().string());
+        host::Database db;
+        readClean(entry.path(), db);
+        for (const auto& [handle, object] : db.objects())
+            if (auto* e = dynamic_cast<const Entity*>(object.get()); e && e->trueColor >= 0) {
+                EXPECT_EQ(e->color, nearestIndex(e->trueColor)) << std::hex << e->trueColor;
+            }
+    }
 }
 
 TEST(DescriptionBlocks, EachLabelHoldsTheTagsItsUsersFillInRowsInsideItsFrame) {

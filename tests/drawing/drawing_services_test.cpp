@@ -309,12 +309,15 @@ TEST(DrawingServicesColors, NearestPaletteIndexTakesTheLowestOnTies) {
         std::uint32_t rgb;
         int index;
     } cases[] = {
-        {host::paletteColor(7), 7},
-        {host::paletteColor(10), 1},   // palette 10 is pure red like 1
-        {host::paletteColor(255), 7},  // 255 is not considered; white is 7
+        // White is 255, white on every background; 7 is drawn black on white paper.
+        {host::paletteColor(7), 255},
+        {host::paletteColor(255), 255},
+        {0xF6F6F6, 255},
+        {host::paletteColor(10), 1},  // palette 10 is pure red like 1
         {0xFE0203, 1},
         {host::paletteColor(254), 254},
-        {0x7F8182, 8},  // nearest by the sum of the channel differences: 0x808080
+        {0x7F8182, 8},   // nearest by the sum of the channel differences: 0x808080
+        {0x000000, 18},  // a red so dark it is nearer black than any grey
     };
     Session s;
     for (const Case& c : cases) {

@@ -3,8 +3,10 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "host/dxf/dxf_reader.h"
@@ -74,6 +76,68 @@ TEST_F(WenduRun, ExampleScriptWritesADrawing) {
     // The plug-in was loaded, its menu toggled and its macro commands sent.
     EXPECT_NE(r.out.find("Menu group \"Wendu1_5\" unloaded."), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("macro TabKier is not available in this host"), std::string::npos);
+}
+
+// The numbers of a header variable or of the active viewport record, by group code.
+std::map<int, double> valuesOf(const Tags& tags) {
+    std::map<int, double> out;
+    for (const Tag& t : tags) out.emplace(t.code, std::atof(t.value.c_str()));
+    return out;
+}
+
+TEST_F(WenduRun, SavedDrawingsOpenOnTheirContentAndLoadedOnesKeepTheirView) {
+    // Content far from the template's square (0,0)-(100,100).
+    std::string script = write("far.scr", "LINE\n412,180\n620,387.5\n\nCIRCLE\n500,300\n5\n");
+    ASSERT_EQ(run("run " + script + " --out " + path("far.dxf")).status, 0);
+    Database db;
+    ASSERT_TRUE(readDxfFile(path("far.dxf"), db).ok);
+    auto header = [&](const char* name) { return valuesOf(db.headerVar(name)->tags); };
+    EXPECT_EQ(header("$EXTMIN")[10], 412);
+    EXPECT_EQ(header("$EXTMIN")[20], 180);
+    EXPECT_EQ(header("$EXTMAX")[10], 620);
+    EXPECT_EQ(header("$EXTMAX")[20], 387.5);
+    auto view = valuesOf(db.record<Record>(TableId::VPort, "*Active")->extra);
+    EXPECT_DOUBLE_EQ(view[12], 516);
+    EXPECT_DOUBLE_EQ(view[22], 283.75);
+    // The whole box in the view at its aspect ratio, and not much more.
+    EXPECT_GE(view[40], 207.5);
+    EXPECT_GE(view[40] * view[41], 208);
+    EXPECT_LT(view[40], 1.2 * 208 / view[41] + 1.2 * 207.5);
+    // Printed to fit the paper: the box's corners land on the sheet.
+    const double scale = header("$PSVPSCALE")[40];
+    auto base = header("$PINSBASE");
+    auto paper = header("$PLIMMAX");
+    for (double x : {412.0, 620.0}) {
+        EXPECT_GT(base[10] + x * scale, 0);
+        EXPECT_LT(base[10] + x * scale, paper[10]);
+    }
+    for (double y : {180.0, 387.5}) {
+        EXPECT_GT(base[20] + y * scale, 0);
+        EXPECT_LT(base[20] + y * scale, paper[20]);
+    }
+
+    // A loaded drawing its script adds nothing to keeps its own view and extents.
+    std::string text = slurp(path("far.dxf"));
+    const std::string centre = " 12\n516.0\n";
+    ASSERT_NE(text.find(centre), std::string::npos);
+    text.replace(text.find(centre), centre.size(), " 12\n123.5\n");
+    write("own.dxf", text);
+    std::string nothing = write("nothing.scr", "REGEN\n");
+    ASSERT_EQ(run("run " + nothing + " --drawing " + path("own.dxf") + " --out " + path("kept.dxf"))
+                  .status,
+              0);
+    Database kept;
+    ASSERT_TRUE(readDxfFile(path("kept.dxf"), kept).ok);
+    EXPECT_EQ(valuesOf(kept.record<Record>(TableId::VPort, "*Active")->extra)[12], 123.5);
+    // The same drawing with a line added opens on its new content.
+    std::string more = write("more.scr", "LINE\n700,180\n710,190\n\n");
+    ASSERT_EQ(
+        run("run " + more + " --drawing " + path("own.dxf") + " --out " + path("more.dxf")).status,
+        0);
+    Database grown;
+    ASSERT_TRUE(readDxfFile(path("more.dxf"), grown).ok);
+    EXPECT_EQ(valuesOf(grown.headerVar("$EXTMAX")->tags)[10], 710);
+    EXPECT_DOUBLE_EQ(valuesOf(grown.record<Record>(TableId::VPort, "*Active")->extra)[12], 561);
 }
 
 TEST_F(WenduRun, BadAnswerStopsWithItsLineAndWritesNothing) {

@@ -72,6 +72,39 @@ TEST(HeadlessHost, HostCommandsBuildTheDrawing) {
     EXPECT_TRUE(s.db.record<Layer>(TableId::Layer, "Other")->locked());
 }
 
+TEST(HeadlessHost, ScaleScalesTheSelectionAboutItsBasePoint) {
+    const struct {
+        const char* factor;
+        Vec3 end;       // of the line from (10, 10) to (20, 10), scaled about (10, 10)
+        double radius;  // of the circle of radius 2 at (15, 15)
+        const char* message;
+    } cases[] = {
+        {"0.5", {15, 10, 0}, 1, nullptr},
+        {"0.001", {10.01, 10, 0}, 0.002, nullptr},
+        {"0", {20, 10, 0}, 2, "The scale factor must be greater than 0."},
+        {"-2", {20, 10, 0}, 2, "The scale factor must be greater than 0."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.factor);
+        // The window takes the line and the circle, not the line far off.
+        Session s(std::string("LINE\n10,10\n20,10\n\nCIRCLE\n15,15\n2\nLINE\n100,0\n110,0\n\n") +
+                  "SCALE\nwindow 5,5 25,25\n\n10,10\n" + c.factor + "\n");
+        ASSERT_TRUE(s.host.runCommands()) << s.host.error();
+        auto entities = modelEntities(s.db);
+        ASSERT_EQ(entities.size(), 3u);
+        auto* line = dynamic_cast<const Line*>(entities[0]);
+        auto* circle = dynamic_cast<const Circle*>(entities[1]);
+        auto* far = dynamic_cast<const Line*>(entities[2]);
+        ASSERT_TRUE(line && circle && far);
+        EXPECT_EQ(line->start, (Vec3{10, 10, 0}));
+        EXPECT_NEAR(line->end.x, c.end.x, 1e-12);
+        EXPECT_NEAR(circle->radius, c.radius, 1e-12);
+        EXPECT_EQ(far->end, (Vec3{110, 0, 0}));
+        EXPECT_EQ(s.out.str().find("The scale factor") != std::string::npos, c.message != nullptr)
+            << s.out.str();
+    }
+}
+
 TEST(HeadlessHost, ScriptStopsAtTheFirstBadAnswerWithItsLine) {
     Session s("LINE\n0,0\nnot a point\n20,0\n\n");
     EXPECT_FALSE(s.host.runCommands());

@@ -587,6 +587,51 @@ TEST(IslandCommand, UndefinedIslandsSayWhyOnceAndDrawNothing) {
     }
 }
 
+TEST(IslandCommand, RoadEdgesThatWouldDoubleBackAreRefusedNamingTheValueToChange) {
+    // A roundabout of radius 20 and the direction point (100, 0). Each case would draw a
+    // straight stretch running backwards between two arcs of an edge, or an island part
+    // reaching back into the roundabout.
+    const std::string parallel = kParallelPresets;
+    const struct {
+        const char* name;
+        std::string dialog;
+        const char* message;
+    } cases[] = {
+        {"tapered, a road too wide for the inlet bend", "Sd = 10\n", kTaperedInletBack},
+        {"tapered, a steep slant and wide bends", "A = 1:2\nL = 1\n", kTaperedInletBack},
+        {"tapered, the outlet side alone", "Su = 2\nSd = 8\n", kTaperedOutletBack},
+        {"tapered, shorter than the crossing", "L1 = 2.5\nL2 = 4\nL = 5\n", kShortIsland},
+        {"tapered, no room for the corners", "L1 = 2.5\nL2 = 4\nL = 7\n", kShortIsland},
+        {"parallel, a road too wide for the bends", parallel + "Sd = 9\n", kParallelInletBendsBack},
+        {"parallel, the outlet bends alone", parallel + "Su = 2.5\nSd = 8\n",
+         kParallelOutletBendsBack},
+        {"parallel, shorter than the crossing", parallel + "L = 5\n", kShortIsland},
+        {"parallel, bends before the rounding ends", parallel + "L1 = 0\nL = 3\n",
+         kParallelInletRoundingBack},
+        {"parallel, outlet bend before its rounding ends",
+         parallel + "L1 = 0\nL = 12\nRu = 60\nRw = 2\n", kParallelOutletRoundingBack},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Session s(islandScript(c.dialog));
+        s.run();
+        const std::string out = s.out.str();
+        EXPECT_TRUE(polylines(s.db).empty()) << out;
+        EXPECT_NE(out.find(c.message), std::string::npos) << out;
+        EXPECT_EQ(problemCount(out), 1u) << out;
+    }
+    // Near the limits the island and its edges are drawn: the crossing right behind the corner
+    // arcs, roads just narrow enough.
+    for (const std::string& dialog : {std::string("L1 = 2.5\nL2 = 4\nL = 7.1\n"),
+                                      std::string("Sd = 9.5\n"), parallel + "Sd = 8\n"}) {
+        SCOPED_TRACE(dialog);
+        Session s(islandScript(dialog));
+        s.run();
+        EXPECT_FALSE(polylines(s.db).empty()) << s.out.str();
+        EXPECT_EQ(problemCount(s.out.str()), 0u) << s.out.str();
+    }
+}
+
 TEST(IslandCommand, RoundaboutEdgesOfNoRadiusAreRefused) {
     // Picked: a circle and an arc of radius 0 (one of a negative radius cannot be picked).
     for (bool arc : {false, true}) {
@@ -690,7 +735,7 @@ TEST(IslandCommand, CornersOfNoRadiusAndOtherEdgeValuesDrawFiniteOutlines) {
         {"parallel, no roundings", parallel + "Rw = 0\nRu = 0\nRw1 = 0\nRu1 = 0\n", 5},
         {"tapered, length up to the tip", "L = 20\n", 4},
         {"tapered, no length", "L = 0\n", 4},
-        {"tapered, steep slant", "A = 1:2\nL = 1\n", 4},
+        {"tapered, steep slant", "A = 1:2\nL = 1\nRw1 = 5\nRu1 = 5\n", 4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <numbers>
@@ -22,6 +23,7 @@
 #include "host/dxf/dxf_reader.h"
 #include "host/dxf/dxf_writer.h"
 #include "host/session/headless_host.h"
+#include "host/session/lin_file.h"
 #include "markings/line_catalogue.h"
 #include "records/dialog_memory.h"
 #include "records/drawing_settings.h"
@@ -154,6 +156,13 @@ Picks picksOn(RoadKind kind) {
             break;
     }
     return {"5,0", "1,0", "9,0"};
+}
+
+// A pick as the scripts write it, to the last digit.
+std::string point(double x, double y) {
+    char text[80];
+    std::snprintf(text, sizeof text, "%.17g,%.17g", x, y);
+    return text;
 }
 
 void drawRoad(RoadKind kind) {
@@ -356,6 +365,37 @@ TEST_F(LineMarkings, PieceRunsAlongTheRoadBetweenTheProjectedPicks) {
     }
 }
 
+TEST_F(LineMarkings, PicksJustInsideAnEndTakeTheEndItself) {
+    // The cutting makes no cut within 0.001 of an end, so such a pick is the end: the piece
+    // runs from there, whichever end and whichever pick it is.
+    for (double d : {0.0002, 0.0005, 0.0009}) {
+        const struct {
+            std::string first, second;
+            Point2 start, end;
+        } cases[] = {
+            {point(d, 0), "5,0", {0, 0}, {5, 0}},
+            {"5,0", point(10 - d, 0), {5, 0}, {10, 0}},
+            {point(10 - d, 0.0003), point(d, 0), {0, 0}, {10, 0}},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.first + " to " + c.second);
+            draw({.code = "P-2A", .first = c.first, .second = c.second});
+            const Saved s = saved();
+            const auto markings = s.markings();
+            ASSERT_EQ(markings.size(), 1u) << out.str();
+            const LwPolyline& piece = *markings[0];
+            EXPECT_EQ(piece.vertices.front().x, c.start.x);
+            EXPECT_EQ(piece.vertices.back().x, c.end.x);
+            const Insert* description = s.description();
+            ASSERT_TRUE(description) << out.str();
+            char length[32];
+            std::snprintf(length, sizeof length, "%.2f", c.end.x - c.start.x);
+            EXPECT_EQ(s.texts(*description)["Length"], length);
+            EXPECT_EQ(s.model().size(), 4u) << "no piece left behind";
+        }
+    }
+}
+
 TEST_F(LineMarkings, ClosedLineGivesThePartThatDoesNotPassItsStart) {
     // A circle becomes a closed polyline starting at (5, 0); picks at 90° and 270°.
     for (const char* order : {"0,5.2\n0,-5.2", "0,-5.2\n0,5.2"}) {
@@ -406,8 +446,8 @@ TEST_F(LineMarkings, DescriptionCarriesCodeLengthAreasAndState) {
         {{.code = "P-6a", .first = "9,0", .second = "0,0", .state = "#3"},
          {{"Symbol", "P-6a"},
           {"Length", "9.00"},
-          {"Area", "1.26"},
-          {"Area_of_rm", "0.14"},
+          {"Area", "0.48"},
+          {"Area_of_rm", "0.053"},
           {"State", "Dele."},
           {"Additional", "-"},
           {"Remark", "-"}}},
@@ -535,6 +575,11 @@ TEST_F(LineMarkings, LimitedSideChoosesTheMirroredLinetypeOnTheLeft) {
         ASSERT_EQ(s.markings().size(), 1u) << out.str();
         EXPECT_EQ(s.markings()[0]->linetype, c.linetype);
         EXPECT_NEAR(s.markings()[0]->constantWidth, 0, kEps);
+        // The question says what the side does.
+        EXPECT_NE(out.str().find("Select point on limited side (the triangles stand on that side, "
+                                 "their points towards it"),
+                  std::string::npos)
+            << out.str();
     }
 }
 
@@ -657,6 +702,7 @@ TEST_F(LineMarkings, DrawWithoutAMarkedRowAndFailedPicksDrawNothing) {
         const char* name;
         std::string script;
         bool selectionError;
+        bool samePoint = false;
     } cases[] = {
         // A remembered row the list lacks leaves no row marked: Draw asks nothing.
         {"no row", "W_Linie\npress Draw\npress Close\n", false},
@@ -664,7 +710,10 @@ TEST_F(LineMarkings, DrawWithoutAMarkedRowAndFailedPicksDrawNothing) {
         {"first point cancelled",
          "W_Linie\nMarking = P-2A\npress Draw\n5,0\n*cancel*\npress Close\n", false},
         {"same point twice", "W_Linie\nMarking = P-2A\npress Draw\n5,0\n3,0\n3,0\npress Close\n",
-         false},
+         false, true},
+        {"both points within the end",
+         "W_Linie\nMarking = P-2A\npress Draw\n5,0\n0.0002,0\n-1,0.0004\npress Close\n", false,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -679,6 +728,65 @@ TEST_F(LineMarkings, DrawWithoutAMarkedRowAndFailedPicksDrawNothing) {
         EXPECT_EQ(out.str().find("Error selecting the entity!") != std::string::npos,
                   c.selectionError)
             << out.str();
+        EXPECT_EQ(out.str().find("Both points are the same point of the line") != std::string::npos,
+                  c.samePoint)
+            << out.str();
+    }
+}
+
+// ---- what every marking of the shipped installation paints ----------------------------------
+
+class ShippedLineMarkings : public ::testing::Test, protected test_support::HeadlessSession<> {};
+
+// The painted fraction of a line type of the shipped Wendu.lin: dashes over the pattern.
+double paintedFraction(const std::string& lin, const std::string& name) {
+    if (name == "Continuous") return 1;
+    const auto definition = host::findLinetype(lin, name);
+    if (!definition) return -1;
+    double painted = 0, total = 0;
+    for (const auto& e : definition->elements) {
+        painted += std::max(e.length, 0.0);
+        total += std::fabs(e.length);
+    }
+    return total > 0 ? painted / total : -1;
+}
+
+TEST_F(ShippedLineMarkings, EveryMarkingShowsTheAreaItsDrawnLinesPaint) {
+    std::ifstream file(fs::path(WENDU_SOURCE_DIR) / "data" / "Wendu.lin", std::ios::binary);
+    const std::string lin{std::istreambuf_iterator<char>(file), {}};
+    // The rows of marks: the triangles' own areas.
+    const std::map<std::string, double> marks = {{"P-13", 0.2625}, {"P-25", 0.232}};
+    for (const W_Linetype& row : BuildLineMarkingCatalogue()) {
+        SCOPED_TRACE(row.code);
+        std::string script =
+            "LINE\n0,0\n12,0\n\nW_Linie\nMarking = " + row.code + "\npress Draw\n6,0\n0,0\n12,0\n";
+        if (HasDashedSide(row.code) || HasLimitedSide(row.code)) script += "6,-1\n";
+        script += "20,5\n22,6\n\npress Close\n";
+        host::HostOptions options;
+        options.installDir = (fs::path(WENDU_SOURCE_DIR) / "data").string();
+        startSession(script, options);
+        ASSERT_TRUE(addCommands({"W_Linie"}));
+        ASSERT_TRUE(host->runCommands()) << host->error() << out.str();
+        const Saved s = test_support::savedCopy<Saved>(*db);
+
+        // What is drawn: each marking line's width times the painted fraction of its type.
+        double painted = 0;
+        for (const LwPolyline* line : s.markings()) {
+            EXPECT_NEAR(lengthOf(*line), 12, 1e-6);
+            EXPECT_TRUE(line->linetype.starts_with(row.firstLinetype) ||
+                        line->linetype == row.secondLinetype)
+                << line->linetype;
+            painted += line->constantWidth * paintedFraction(lin, line->linetype);
+        }
+        ASSERT_FALSE(s.markings().empty());
+        if (marks.count(row.code)) painted = marks.at(row.code);
+        ASSERT_GT(painted, 0);
+
+        const Insert* description = s.description();
+        ASSERT_TRUE(description) << out.str();
+        auto texts = s.texts(*description);
+        EXPECT_NEAR(std::stod(texts["Area_of_rm"]), painted, 0.01 * painted) << texts["Area_of_rm"];
+        EXPECT_NEAR(std::stod(texts["Area"]), 12 * painted, 0.01 * 12 * painted) << texts["Area"];
     }
 }
 

@@ -25,9 +25,9 @@
 #include "host/dxf/dxf_reader.h"
 #include "host/dxf/dxf_writer.h"
 #include "host/session/headless_host.h"
-#include "signals/signal_catalogue.h"
 #include "records/dialog_memory.h"
 #include "records/drawing_settings.h"
+#include "signals/signal_catalogue.h"
 #include "tests/support/ezdxf_check.h"
 #include "tests/support/headless_session.h"
 
@@ -435,7 +435,20 @@ TEST_F(Signals, DrawingWithShippedHeadsReadsCleanInAnIndependentReader) {
         "for e in d.modelspace().query('INSERT'):\n"
         "    print(e.dxf.name, round(e.dxf.rotation % 360, 6),\n"
         "          ','.join(a.dxf.tag + '=' + a.dxf.text for a in e.attribs))\n"
-        "print('groups', len(list(d.groups)))\n");
+        "print('groups', len(list(d.groups)))\n"
+        // The drawing add-on takes a leader's arrow size from its dimension style.
+        "import ezdxf.math\n"
+        "from ezdxf.addons.drawing import Frontend, RenderContext\n"
+        "from ezdxf.addons.drawing.debug_backend import BasicBackend\n"
+        "for leader in d.modelspace().query('LEADER'):\n"
+        "    v = [ezdxf.math.Vec3(p) for p in leader.vertices]\n"
+        "    u = (v[1] - v[0]).normalize()\n"
+        "    b = BasicBackend()\n"
+        "    Frontend(RenderContext(d), b).draw_entities([leader])\n"
+        "    for r in b.collector:\n"
+        "        if r[0] == 'filled_polygon':\n"
+        "            a = [(p - v[0]).dot(u) for p in r[1]]\n"
+        "            print('arrow', round(max(a) - min(a), 4))\n");
     const std::string& seen = reader.output;
     if (reader.status == 77) GTEST_SKIP() << "ezdxf is not installed";
     ASSERT_EQ(reader.status, 0) << seen;
@@ -448,6 +461,8 @@ TEST_F(Signals, DrawingWithShippedHeadsReadsCleanInAnIndependentReader) {
     EXPECT_NE(seen.find("s_g6 0.0 \n"), std::string::npos) << seen;
     EXPECT_NE(seen.find("s_k1 315.0 \n"), std::string::npos) << seen;
     EXPECT_NE(seen.find("groups 3\n"), std::string::npos) << seen;
+    EXPECT_NE(seen.find("arrow 0.25\n"), std::string::npos) << seen;
+    EXPECT_EQ(seen.find("arrow 2.5"), std::string::npos) << seen;
 }
 
 }  // namespace

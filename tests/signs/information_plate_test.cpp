@@ -142,6 +142,48 @@ TEST(PlateBlockNames, DifferentTextsNeverShareAName) {
     for (const std::string& text : texts) EXPECT_EQ(NameTextOf(text).find("$~"), std::string::npos);
 }
 
+TEST(PlateBlockNames, LongNamesAreShortenedApartAndAlike) {
+    const std::string long3000(3000, 'x');
+    const struct {
+        const char* name;
+        std::string text;
+        char size;
+        bool left;
+    } cases[] = {
+        {"3,000 letters", long3000, kNoSizeLetter, false},
+        {"the same but the last", long3000.substr(0, 2999) + "y", kNoSizeLetter, false},
+        {"an arrow plate pointing left", long3000, 'D', true},
+        {"the same pointing right", long3000, 'D', false},
+        {"two-byte letters", std::string(300, 'a') + "łódź" + std::string(200, 'a'), kNoSizeLetter,
+         false},
+        {"letters of two bytes throughout",
+         [] {
+             std::string t;
+             for (int i = 0; i < 200; ++i) t += "ł";
+             return t;
+         }(),
+         kNoSizeLetter, false},
+        {"escapes throughout", std::string(400, '/'), kNoSizeLetter, false},
+        {"an escape at the cut", std::string(230, 'a') + std::string(30, '/'), kNoSizeLetter,
+         false},
+    };
+    std::set<std::string> names;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = PlateBlockName("E-4", c.text, c.size, c.left);
+        EXPECT_LE(name.size(), kLongestPlateBlockName);
+        EXPECT_LE(AlternativePlateBlockName(name, 1000).size(), 255u);
+        EXPECT_TRUE(validBlockName(name)) << name;
+        EXPECT_NE(name.find(kShortenedMark), std::string::npos);
+        EXPECT_EQ(name.rfind("E-4_", 0), 0u) << "it begins as the full name";
+        EXPECT_EQ(PlateBlockName("E-4", c.text, c.size, c.left), name) << "the same every time";
+        EXPECT_TRUE(names.insert(name).second) << "a name of its own";
+    }
+    // Names that fit are as they were.
+    const std::string fits(240, 'z');
+    EXPECT_EQ(PlateBlockName("E-21", fits, kNoSizeLetter, false), "E-21_" + fits);
+}
+
 TEST(PlateBlockNames, OnlyTheCanonicalSpellingReadsBack) {
     for (const char* nameText : {"$61", "$2", "$", "$zz", "$2f", "a$2"}) {
         SCOPED_TRACE(nameText);
@@ -397,9 +439,10 @@ TEST_F(PlateCommands, RoundedPlatesFollowTheMeasuredText) {
         double border, gap;
         int textAttachment;
         std::int32_t panel, lettering;
-    } cases[] = {{"E17a", "E-17a", 5, 20, 8, 0x009926, 0xFFFFFF},
-                 {"E18a", "E-18a", 5, 20, 5, 0x009926, 0xFFFFFF},
-                 {"E21", "E-21", 0, 25, 5, 0xFFFFFF, 0x0000FF}};
+    } cases[] = {// White is written (254, 254, 254): readers print pure white black on paper.
+                 {"E17a", "E-17a", 5, 20, 8, 0x009926, 0xFEFEFE},
+                 {"E18a", "E-18a", 5, 20, 5, 0x009926, 0xFEFEFE},
+                 {"E21", "E-21", 0, 25, 5, 0xFEFEFE, 0x0000FF}};
     for (const Case& c : cases)
         for (const std::string text : {"Ul", "Szczebrzeszyn Wielkie Grzmiące Ponad Wisłą"}) {
             SCOPED_TRACE(std::string(c.command) + " " + text);
@@ -421,6 +464,12 @@ TEST_F(PlateCommands, RoundedPlatesFollowTheMeasuredText) {
             expectOutline(*outlines[at], RoundedRectangle(-width / 2, 0, width / 2, 530,
                                                           30 - c.border - c.gap, c.border + c.gap));
             EXPECT_EQ(outlines[at]->trueColor, c.panel);
+            // Palette white beside it is 255, white on any background, never 7.
+            for (const LwPolyline* p : outlines) {
+                if (p->trueColor == 0xFEFEFE) {
+                    EXPECT_EQ(p->color, 255);
+                }
+            }
             for (const LwPolyline* p : outlines) EXPECT_EQ(p->layer, "0");
 
             // The fills: ring, gap and inside in turn.
@@ -530,6 +579,17 @@ TEST_F(PlateCommands, SameTextReusesItsBlockAndOtherCaseGetsItsOwn) {
     EXPECT_EQ(s.in<MText>("E-21_PARKING$~1")[0]->contents, "PARKING");
     ASSERT_EQ(s.inserts("E-21_a$2Fb").size(), 1u);
     EXPECT_EQ(s.in<MText>("E-21_a$2Fb")[0]->contents, "a/b");
+}
+
+TEST_F(PlateCommands, AVeryLongTextGetsAShortNameAndItsBlockIsReused) {
+    const std::string text(3000, 'W');
+    runOk(freePlate("E17a", {"Text = " + text}) + freePlate("E17a", {"Text = " + text}, "5,5"));
+    const Saved s = saved();
+    const std::string name = PlateBlockName("E-17a", text, kNoSizeLetter, false);
+    EXPECT_LE(name.size(), 255u);
+    EXPECT_EQ(s.inserts(name).size(), 2u);
+    ASSERT_EQ(s.in<MText>(name).size(), 1u);  // built once
+    EXPECT_EQ(s.in<MText>(name)[0]->contents, text);
 }
 
 TEST_F(PlateCommands, CloseOfARoundedPlateTurnsTheNextArrowLeft) {
