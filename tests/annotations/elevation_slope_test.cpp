@@ -166,7 +166,7 @@ TEST_F(SurveyCommands, EachPickedPointGetsTheMarkerWithItsSignedHeight) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.point);
-        db = std::make_unique<host::Database>(host::Database::makeNew());
+        newDrawing();
         runOk(std::string("Koty\nMarker = Kota1\n") + c.accuracy +
               " = on\nText size = 2\npress Draw\n" + c.point + "\n\n");
         const std::vector<Marker> drawn = inserts();
@@ -303,7 +303,7 @@ TEST_F(SurveyCommands, TheSlopeLineRunsFromTheFirstPointWithTheSymbolAtItsMiddle
     };
     for (const SlopeCase& c : cases) {
         SCOPED_TRACE(c.name);
-        db = std::make_unique<host::Database>(host::Database::makeNew());
+        newDrawing();
         runOk(std::string("Spadek\n") + c.first + "\n" + c.second + "\n" + c.dialog +
               "press Draw\n");
         const std::vector<const Line*> drawn = lines();
@@ -364,7 +364,7 @@ TEST_F(SurveyCommands, ASlopeWithoutDirectionOrSizeIsReportedAndNothingIsDrawn) 
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        db = std::make_unique<host::Database>(host::Database::makeNew());
+        newDrawing();
         runOk(c.script);
         EXPECT_NE(out.str().find(c.message), std::string::npos) << out.str();
         EXPECT_TRUE(model().empty());
@@ -374,7 +374,7 @@ TEST_F(SurveyCommands, ASlopeWithoutDirectionOrSizeIsReportedAndNothingIsDrawn) 
 TEST_F(SurveyCommands, TheSlopeDialogRefusesADistanceOutsideItsRange) {
     for (const char* distance : {"-1", "100001", "far"}) {
         SCOPED_TRACE(distance);
-        db = std::make_unique<host::Database>(host::Database::makeNew());
+        newDrawing();
         runOk(std::string("Spadek\n0,0\n10,1\nHorizontal distance = ") + distance +
               "\npress Draw\npress Close\n");
         EXPECT_NE(out.str().find("Enter a number from 0 to 100000"), std::string::npos)

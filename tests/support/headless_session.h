@@ -110,7 +110,12 @@ class HeadlessSession {
         if (!dir.empty()) fs::remove_all(dir, ec);
     }
 
-    void newDrawing() { db = std::make_unique<host::Database>(host::Database::makeNew()); }
+    // The host goes first: its undo journal is attached to the drawing it was made over.
+    void newDrawing() {
+        setHost(nullptr);
+        host.reset();
+        db = std::make_unique<host::Database>(host::Database::makeNew());
+    }
 
     // A new host over the current drawing with the script as its input; the plug-in talks to
     // this host from now on.
