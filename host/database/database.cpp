@@ -33,7 +33,8 @@ Handle Database::add(std::unique_ptr<Object> object) {
     if (object->handle == 0 || objects_.count(object->handle)) object->handle = newHandle();
     if (object->handle >= nextHandle_) nextHandle_ = object->handle + 1;
     Handle h = object->handle;
-    objects_.emplace(h, std::move(object));
+    const Object& added = *objects_.emplace(h, std::move(object)).first->second;
+    for (DatabaseListener* l : listeners_) l->objectAdded(added);
     return h;
 }
 
@@ -41,13 +42,30 @@ bool Database::adopt(std::unique_ptr<Object> object) {
     if (!object || object->handle == 0 || objects_.count(object->handle)) return false;
     if (object->handle >= nextHandle_) nextHandle_ = object->handle + 1;
     Handle h = object->handle;
-    objects_.emplace(h, std::move(object));
+    const Object& added = *objects_.emplace(h, std::move(object)).first->second;
+    for (DatabaseListener* l : listeners_) l->objectAdded(added);
     return true;
+}
+
+void Database::touch(Handle h) {
+    if (listeners_.empty()) return;
+    if (const Object* o = get(h))
+        for (DatabaseListener* l : listeners_) l->objectChanged(*o);
+}
+
+void Database::addListener(DatabaseListener* listener) {
+    if (listener && std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end())
+        listeners_.push_back(listener);
+}
+
+void Database::removeListener(DatabaseListener* listener) {
+    std::erase(listeners_, listener);
 }
 
 void Database::erase(Handle h) {
     Object* object = get(h);
     if (!object) return;
+    for (DatabaseListener* l : listeners_) l->objectErased(*object);
     std::vector<Handle> owned;
     if (auto* insert = dynamic_cast<Insert*>(object)) {
         owned = insert->attribs;

@@ -47,6 +47,17 @@ struct RawSection {
     Tags tags;
 };
 
+// Told of every object taken into, changed in or erased from a database, so that what is
+// kept beside the drawing (the spatial index) stays up to date. Objects changed in place are
+// announced with Database::touch.
+class DatabaseListener {
+  public:
+    virtual ~DatabaseListener() = default;
+    virtual void objectAdded(const Object& object) = 0;
+    virtual void objectChanged(const Object& object) = 0;
+    virtual void objectErased(const Object& object) = 0;  // while it is still there
+};
+
 class Database {
   public:
     Database() = default;
@@ -75,6 +86,12 @@ class Database {
     // Removes an object and the objects it owns (attributes, vertices) from the database.
     void erase(Handle h);
     std::size_t objectCount() const { return objects_.size(); }
+    // Says that an object was changed in place (opened for writing, moved, edited), so that
+    // the listeners can follow.
+    void touch(Handle h);
+    // Listeners are not owned; one removes itself before it goes.
+    void addListener(DatabaseListener* listener);
+    void removeListener(DatabaseListener* listener);
     const std::unordered_map<Handle, std::unique_ptr<Object>>& objects() const { return objects_; }
 
     // ---- tables ----
@@ -142,6 +159,7 @@ class Database {
     std::vector<Handle> objectOrder_;
     Handle rootDictionary_ = 0;
     Handle nextHandle_ = 1;
+    std::vector<DatabaseListener*> listeners_;
     int anonymousGroups_ = 0;
 };
 

@@ -8,12 +8,14 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "core/host.h"
 #include "host/geometry/curve_geometry.h"
 #include "host/database/database.h"
 #include "host/database/palette.h"
+#include "host/index/spatial_index.h"
 #include "host/session/input_language.h"
 #include "host/session/line_source.h"
 #include "host/session/registry_file.h"
@@ -52,6 +54,8 @@ class HeadlessHost : public Host {
     // The native macros by name as registered (upper case folded); `_-vbarun` runs them.
     const std::map<std::string, std::function<void()>>& macros() const { return macros_; }
     Database& database() { return db_; }
+    // The spatial index of model space that picks and selections ask.
+    SpatialIndex& spatialIndex() const;
     // What this host measures and draws texts with: fonts of the installation folder first.
     TextMetrics& textMetrics() const;
 
@@ -213,6 +217,8 @@ class HeadlessHost : public Host {
     bool unloadable_ = false, multipleDocuments_ = false;
     std::string error_;
     mutable std::unique_ptr<TextMetrics> textMetrics_;  // made when first needed
+    mutable std::unique_ptr<SpatialIndex> index_;       // made when first asked
+    std::unordered_set<ObjectId> writing_;              // opened for writing, not closed yet
 };
 
 }  // namespace wendu::host
