@@ -34,7 +34,7 @@ Handle Database::add(std::unique_ptr<Object> object) {
     if (object->handle >= nextHandle_) nextHandle_ = object->handle + 1;
     Handle h = object->handle;
     const Object& added = *objects_.emplace(h, std::move(object)).first->second;
-    for (DatabaseListener* l : listeners_) l->objectAdded(added);
+    for (DatabaseListener* l : listeners_.list) l->objectAdded(added);
     return h;
 }
 
@@ -43,29 +43,30 @@ bool Database::adopt(std::unique_ptr<Object> object) {
     if (object->handle >= nextHandle_) nextHandle_ = object->handle + 1;
     Handle h = object->handle;
     const Object& added = *objects_.emplace(h, std::move(object)).first->second;
-    for (DatabaseListener* l : listeners_) l->objectAdded(added);
+    for (DatabaseListener* l : listeners_.list) l->objectAdded(added);
     return true;
 }
 
 void Database::touch(Handle h) {
-    if (listeners_.empty()) return;
+    if (listeners_.list.empty()) return;
     if (const Object* o = get(h))
-        for (DatabaseListener* l : listeners_) l->objectChanged(*o);
+        for (DatabaseListener* l : listeners_.list) l->objectChanged(*o);
 }
 
 void Database::addListener(DatabaseListener* listener) {
-    if (listener && std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end())
-        listeners_.push_back(listener);
+    auto& list = listeners_.list;
+    if (listener && std::find(list.begin(), list.end(), listener) == list.end())
+        list.push_back(listener);
 }
 
 void Database::removeListener(DatabaseListener* listener) {
-    std::erase(listeners_, listener);
+    std::erase(listeners_.list, listener);
 }
 
 void Database::erase(Handle h) {
     Object* object = get(h);
     if (!object) return;
-    for (DatabaseListener* l : listeners_) l->objectErased(*object);
+    for (DatabaseListener* l : listeners_.list) l->objectErased(*object);
     std::vector<Handle> owned;
     if (auto* insert = dynamic_cast<Insert*>(object)) {
         owned = insert->attribs;
@@ -74,13 +75,17 @@ void Database::erase(Handle h) {
         owned = polyline->vertices;
         owned.push_back(polyline->seqend);
     }
-    // Unlink from the owning block, if it is an entity of one.
+    // Unlink from the owning block, if it is an entity of one: looked for from the end, where
+    // the entities a command has just made and now replaces are.
     if (auto* owner = getAs<BlockRecord>(object->owner)) {
         auto& list = owner->entities;
-        list.erase(std::remove(list.begin(), list.end(), h), list.end());
+        auto at = std::find(list.rbegin(), list.rend(), h);
+        if (at != list.rend()) list.erase(std::next(at).base());
     }
-    objectOrder_.erase(std::remove(objectOrder_.begin(), objectOrder_.end(), h),
-                       objectOrder_.end());
+    // Only objects of the objects section are listed in its order; entities never are.
+    if (!::wendu::isEntityKind(object->kind))
+        objectOrder_.erase(std::remove(objectOrder_.begin(), objectOrder_.end(), h),
+                           objectOrder_.end());
     objects_.erase(h);
     for (Handle child : owned)
         if (child) objects_.erase(child);

@@ -56,6 +56,34 @@ class DatabaseListener {
     virtual void objectAdded(const Object& object) = 0;
     virtual void objectChanged(const Object& object) = 0;
     virtual void objectErased(const Object& object) = 0;  // while it is still there
+    // The whole contents were moved into or out of the database: everything is new.
+    virtual void databaseReplaced() {}
+    // The database is going: it must not be asked again, nor told to remove the listener.
+    virtual void databaseClosed() {}
+};
+
+// The listeners of one database object. They stay with that object when its contents move
+// (they are told the contents were replaced) and are told when it goes.
+class DatabaseListeners {
+  public:
+    DatabaseListeners() = default;
+    DatabaseListeners(const DatabaseListeners&) = delete;
+    DatabaseListeners& operator=(const DatabaseListeners&) = delete;
+    DatabaseListeners(DatabaseListeners&& from) noexcept { from.replaced(); }
+    DatabaseListeners& operator=(DatabaseListeners&& from) noexcept {
+        from.replaced();
+        replaced();
+        return *this;
+    }
+    ~DatabaseListeners() {
+        for (DatabaseListener* l : list) l->databaseClosed();
+    }
+    std::vector<DatabaseListener*> list;
+
+  private:
+    void replaced() {
+        for (DatabaseListener* l : list) l->databaseReplaced();
+    }
 };
 
 class Database {
@@ -159,7 +187,7 @@ class Database {
     std::vector<Handle> objectOrder_;
     Handle rootDictionary_ = 0;
     Handle nextHandle_ = 1;
-    std::vector<DatabaseListener*> listeners_;
+    DatabaseListeners listeners_;  // last: moved after the contents, gone before them
     int anonymousGroups_ = 0;
 };
 

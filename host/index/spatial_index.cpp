@@ -1,12 +1,11 @@
 #include "host/index/spatial_index.h"
 
 #include <algorithm>
+#include <boost/geometry.hpp>
+#include <boost/geometry/index/rtree.hpp>
+#include <boost/iterator/function_output_iterator.hpp>
 #include <cmath>
 #include <thread>
-
-#include <boost/geometry.hpp>
-#include <boost/iterator/function_output_iterator.hpp>
-#include <boost/geometry/index/rtree.hpp>
 
 #include "host/database/name_case.h"
 
@@ -45,8 +44,8 @@ Box finiteBox(const std::vector<Chain>& outline, bool& exactOnly) {
 }
 
 bool boxInside(const Box& inner, const Box& outer) {
-    return inner.min.x >= outer.min.x && inner.max.x <= outer.max.x &&
-           inner.min.y >= outer.min.y && inner.max.y <= outer.max.y;
+    return inner.min.x >= outer.min.x && inner.max.x <= outer.max.x && inner.min.y >= outer.min.y &&
+           inner.max.y <= outer.max.y;
 }
 
 // Entities whose outline needs no text layout: their boxes can be worked out on any thread.
@@ -89,7 +88,22 @@ SpatialIndex::SpatialIndex(Database& db, TextMetrics* metrics)
 }
 
 SpatialIndex::~SpatialIndex() {
-    db_.removeListener(this);
+    if (!closed_) db_.removeListener(this);
+}
+
+void SpatialIndex::databaseReplaced() {
+    built_ = false;  // built again from the new contents at the next question
+    tree_->rtree.clear();
+    entries_.clear();
+    dirty_.clear();
+    changedBlocks_.clear();
+    references_.clear();
+    referenced_.clear();
+}
+
+void SpatialIndex::databaseClosed() {
+    databaseReplaced();
+    closed_ = true;
 }
 
 // ---- following the database ----------------------------------------------------------------
@@ -270,6 +284,7 @@ void SpatialIndex::markBlockReferences() {
 }
 
 void SpatialIndex::update() {
+    if (closed_) return;
     if (!built_) {
         build();
         return;
@@ -283,9 +298,8 @@ void SpatialIndex::update() {
 // ---- questions -----------------------------------------------------------------------------
 
 std::vector<Handle> SpatialIndex::inDrawingOrder(std::vector<Handle> handles) const {
-    std::sort(handles.begin(), handles.end(), [&](Handle a, Handle b) {
-        return entries_.at(a).order < entries_.at(b).order;
-    });
+    std::sort(handles.begin(), handles.end(),
+              [&](Handle a, Handle b) { return entries_.at(a).order < entries_.at(b).order; });
     return handles;
 }
 
@@ -293,9 +307,9 @@ std::vector<Handle> SpatialIndex::query(const Box& box) {
     update();
     if (box.empty) return {};
     std::vector<Handle> out;
-    tree_->rtree.query(bgi::intersects(treeBox(normalized(box))),
-                       boost::make_function_output_iterator(
-                           [&](const TreeValue& v) { out.push_back(v.second); }));
+    tree_->rtree.query(
+        bgi::intersects(treeBox(normalized(box))),
+        boost::make_function_output_iterator([&](const TreeValue& v) { out.push_back(v.second); }));
     return inDrawingOrder(std::move(out));
 }
 
@@ -303,15 +317,16 @@ std::vector<Handle> SpatialIndex::queryInside(const Box& box) {
     update();
     if (box.empty) return {};
     std::vector<Handle> out;
-    tree_->rtree.query(bgi::covered_by(treeBox(normalized(box))),
-                       boost::make_function_output_iterator(
-                           [&](const TreeValue& v) { out.push_back(v.second); }));
+    tree_->rtree.query(
+        bgi::covered_by(treeBox(normalized(box))),
+        boost::make_function_output_iterator([&](const TreeValue& v) { out.push_back(v.second); }));
     return inDrawingOrder(std::move(out));
 }
 
 std::vector<SpatialIndex::Hit> SpatialIndex::within(const Vec3& p, double radius,
                                                     const Accept& accept) {
     std::vector<Hit> hits;
+    if (closed_) return hits;
     if (!finite(p) || !(radius >= 0) || !std::isfinite(radius)) return hits;
     Box around;
     around.add({p.x - radius, p.y - radius, 0});
@@ -337,7 +352,7 @@ SpatialIndex::Hit SpatialIndex::nearest(const Vec3& p, double radius, const Acce
 
 std::vector<Handle> SpatialIndex::select(const Box& window, bool crossing) {
     std::vector<Handle> out;
-    if (window.empty) return out;
+    if (window.empty || closed_) return out;
     Box w = normalized(window);
     for (Handle h : query(w)) {
         const Entry& entry = entries_.at(h);

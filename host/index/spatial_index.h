@@ -11,6 +11,8 @@
 //
 // Answers come in drawing order (the order of model space), whatever the tree's order.
 // Not thread-safe: one thread asks (or calls update() before others read the answers).
+// Contents moved into the database are indexed anew; once the database is gone the index
+// finds nothing.
 #pragma once
 
 #include <cstdint>
@@ -71,6 +73,8 @@ class SpatialIndex : private DatabaseListener {
     void objectAdded(const Object& object) override;
     void objectChanged(const Object& object) override;
     void objectErased(const Object& object) override;
+    void databaseReplaced() override;
+    void databaseClosed() override;
     // What an event concerns: a model-space entity marked, or a block definition changed.
     void mark(const Object& object, bool added);
     void build();
@@ -92,6 +96,7 @@ class SpatialIndex : private DatabaseListener {
     TextMetrics* metrics_;
     std::unique_ptr<Tree> tree_;
     bool built_ = false;
+    bool closed_ = false;  // the database is gone: nothing is found any more
     Handle modelSpace_ = 0;
     std::uint64_t nextOrder_ = 0;
     std::unordered_map<Handle, Entry> entries_;

@@ -351,8 +351,8 @@ std::optional<std::vector<ObjectId>> HeadlessHost::askSelection(const SelectionF
                 Box window;
                 window.add(ucsToWcs(item.value->a));
                 window.add(ucsToWcs(item.value->b));
-                for (Handle h : spatialIndex().select(
-                         window, item.value->kind == SelectionItem::Crossing))
+                for (Handle h :
+                     spatialIndex().select(window, item.value->kind == SelectionItem::Crossing))
                     add(h);
                 break;
             }

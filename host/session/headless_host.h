@@ -8,13 +8,14 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "core/host.h"
-#include "host/geometry/curve_geometry.h"
 #include "host/database/database.h"
 #include "host/database/palette.h"
+#include "host/geometry/curve_geometry.h"
 #include "host/index/spatial_index.h"
 #include "host/session/input_language.h"
 #include "host/session/line_source.h"
@@ -219,6 +220,8 @@ class HeadlessHost : public Host {
     mutable std::unique_ptr<TextMetrics> textMetrics_;  // made when first needed
     mutable std::unique_ptr<SpatialIndex> index_;       // made when first asked
     std::unordered_set<ObjectId> writing_;              // opened for writing, not closed yet
+    // The members of the groups entities were added to, beside each group's ordered list.
+    std::unordered_map<ObjectId, std::unordered_set<ObjectId>> groupMembers_;
 };
 
 }  // namespace wendu::host

@@ -108,7 +108,8 @@ class RandomDrawing {
             case 3: {
                 auto p = std::make_unique<LwPolyline>();
                 for (int i = 0; i < 2 + below(4); ++i)
-                    p->vertices.push_back({x + i * 2.0, y + below(5) - 2.0, 0, 0, (below(3) - 1) * 0.5});
+                    p->vertices.push_back(
+                        {x + i * 2.0, y + below(5) - 2.0, 0, 0, (below(3) - 1) * 0.5});
                 p->closed = below(2) == 0;
                 return db_.appendToModelSpace(std::move(p));
             }
@@ -141,7 +142,8 @@ class RandomDrawing {
     Handle anyEntity() {
         auto* space = db_.getAs<BlockRecord>(db_.modelSpace());
         if (space->entities.empty()) return 0;
-        return space->entities[static_cast<std::size_t>(below(static_cast<int>(space->entities.size())))];
+        return space
+            ->entities[static_cast<std::size_t>(below(static_cast<int>(space->entities.size())))];
     }
 
     // Moves an entity by editing it in place, as a command does through the host.
@@ -212,7 +214,7 @@ void expectSameAnswers(RandomDrawing& drawing, SpatialIndex& index, const std::s
         auto got = index.nearest(p, radius);
         ASSERT_EQ(got.handle, want.handle) << when << ": pick at " << p.x << "," << p.y;
         double x = drawing.coordinate(), y = drawing.coordinate();
-        Box w = box(x, y, x + drawing.below(40), y - drawing.below(40)); 
+        Box w = box(x, y, x + drawing.below(40), y - drawing.below(40));
         ASSERT_EQ(index.select(w, false), scan.select(w, false)) << when;
         ASSERT_EQ(index.select(w, true), scan.select(w, true)) << when;
         ASSERT_EQ(index.query(w), scan.query(w)) << when;
