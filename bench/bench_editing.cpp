@@ -185,11 +185,11 @@ void report(const Result& r, const std::string& json) {
     if (json.empty()) return;
     std::ofstream out(json, std::ios::app);
     char line[320];
-    std::snprintf(line, sizeof line,
-                  "{\"bench\": \"editing\", \"operation\": \"%s\", \"size\": %ld, \"items\": %ld, "
-                  "\"seconds\": %.6f, \"peak_bytes\": %.0f, \"found\": %ld, \"index_seconds\": %.6f}\n",
-                  r.operation.c_str(), r.size, r.items, r.seconds, peak * 1024.0, r.found,
-                  r.indexSeconds);
+    std::snprintf(
+        line, sizeof line,
+        "{\"bench\": \"editing\", \"operation\": \"%s\", \"size\": %ld, \"items\": %ld, "
+        "\"seconds\": %.6f, \"peak_bytes\": %.0f, \"found\": %ld, \"index_seconds\": %.6f}\n",
+        r.operation.c_str(), r.size, r.items, r.seconds, peak * 1024.0, r.found, r.indexSeconds);
     out << line;
 }
 
@@ -208,7 +208,8 @@ int main(int argc, char** argv) {
             json = argv[++i];
         else {
             std::fprintf(
-                stderr, "usage: bench_editing [--operation pick|window|split] [--size N] [--json FILE]\n");
+                stderr,
+                "usage: bench_editing [--operation pick|window|split] [--size N] [--json FILE]\n");
             return 2;
         }
     }
