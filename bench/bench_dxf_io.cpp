@@ -33,9 +33,9 @@
 
 #include "bench/bench_support.h"
 #include "host/database/database.h"
+#include "host/database/entities.h"
 #include "host/dxf/dxf_reader.h"
 #include "host/dxf/dxf_writer.h"
-#include "host/database/entities.h"
 
 namespace {
 
@@ -553,6 +553,28 @@ std::optional<Options> parseOptions(int argc, char** argv) {
     if (o.ezdxfEntities == 0 || o.ezdxfEntities >= o.entities) o.ezdxfEntities = -1;
     return o;
 }
+// Loads and saves, timed together, with the peak of both: what opening a drawing and saving it
+// again costs.
+[[noreturn]] void childRoundTrip(const std::string& path, const std::string& out) {
+    long baseKb = statusKb("VmHWM");
+    auto start = std::chrono::steady_clock::now();
+    Database db;
+    ReadResult r = readDxfFile(path, db);
+    if (!r.ok) {
+        std::fprintf(stderr, "bench_dxf_io: %s\n", r.error.c_str());
+        leave(1);
+    }
+    double load = secondsSince(start);
+    WriteResult w = writeDxfFile(db, out);
+    if (!w.ok) {
+        std::fprintf(stderr, "bench_dxf_io: %s\n", w.error.c_str());
+        leave(1);
+    }
+    double seconds = secondsSince(start);
+    std::printf("result seconds=%.6f load=%.6f peak_kb=%ld base_kb=%ld entities=%zu\n", seconds,
+                load, statusKb("VmHWM"), baseKb, modelSpaceCount(db));
+    leave(0);
+}
 
 std::string selfPath() {
     std::error_code ec;
@@ -763,6 +785,8 @@ int main(int argc, char** argv) {
             if (count) childGenerate(*count, argv[4]);
         } else if (op == "load" && argc == 4) {
             childLoad(argv[3]);
+        } else if (op == "roundtrip" && argc == 5) {
+            childRoundTrip(argv[3], argv[4]);
         } else if (op == "save" && (argc == 4 || argc == 5)) {
             childSave(argv[3], argc == 5 ? argv[4] : "");
         }

@@ -1,10 +1,13 @@
 // How picking an entity and cutting a polyline grow with the drawing.
 //
-//   bench_editing [--operation pick|split] [--size N] [--json FILE]
+//   bench_editing [--operation pick|window|split] [--size N] [--json FILE]
 //
 // pick:  a drawing of N lines spread over a square, then 50 picks at points on or near them
 //        through the headless host's command line, as a user's "select object" answers;
-//        the time is that of the picks alone.
+//        the time is that of the picks alone, after the spatial index was built (its build,
+//        once per drawing, is reported beside it).
+// window: the same drawing, 20 window selections each of 1 % of the drawing's area through
+//        the command line ("window x1,y1 x2,y2"); the time is that of the selections.
 // split: one lightweight polyline of N vertices (straight and arc segments), cut at 20 points
 //        along it with SplitPolylineAt; the time is that of the cuts alone.
 // Without --operation both run, at N = 100, 10,000 and 1,000,000. The peak is the process's
@@ -40,17 +43,16 @@ struct Result {
     long size = 0;
     long items = 0;  // picks or cuts timed
     double seconds = 0;
-    long found = 0;  // picks that found an entity, cuts that made a piece
+    long found = 0;  // picks that found an entity, cuts that made a piece, entities selected
+    double indexSeconds = 0;  // building the spatial index before the first question
 };
 
 // N lines of length 2 to 6 in a square of side 10·√N, so the density stays the same.
-Result pick(long n) {
-    Database db = Database::makeNew();
-    std::mt19937_64 random(7);
+void drawLines(Database& db, long n, std::mt19937_64& random,
+               std::vector<std::pair<double, double>>& midpoints) {
     const double side = 10 * std::sqrt(static_cast<double>(n));
     std::uniform_real_distribution<double> place(0, side), angle(0, 6.283185307179586),
         length(2, 6);
-    std::vector<std::pair<double, double>> midpoints;
     for (long i = 0; i < n; ++i) {
         auto line = std::make_unique<Line>();
         double x = place(random), y = place(random), a = angle(random), l = length(random);
@@ -60,6 +62,15 @@ Result pick(long n) {
             midpoints.push_back({x + l / 2 * std::cos(a), y + l / 2 * std::sin(a)});
         db.appendToModelSpace(std::move(line));
     }
+}
+
+Result pick(long n) {
+    Database db = Database::makeNew();
+    std::mt19937_64 random(7);
+    const double side = 10 * std::sqrt(static_cast<double>(n));
+    std::uniform_real_distribution<double> place(0, side);
+    std::vector<std::pair<double, double>> midpoints;
+    drawLines(db, n, random, midpoints);
     std::ostringstream script;
     const long picks = 50;
     for (long i = 0; i < picks; ++i) {
@@ -80,9 +91,50 @@ Result pick(long n) {
     HeadlessHost host(db, source, out, HostOptions{});
     wendu::setHost(&host);
     Result r{"pick", n, picks};
+    auto built = std::chrono::steady_clock::now();
+    host.spatialIndex().update();
+    r.indexSeconds = secondsSince(built);
     auto start = std::chrono::steady_clock::now();
     for (long i = 0; i < picks; ++i)
         if (host.pickEntity("\nSelect object").entity != 0) ++r.found;
+    r.seconds = secondsSince(start);
+    wendu::setHost(nullptr);
+    return r;
+}
+
+// Window selections of 1 % of the drawing's area each, answered through the command line.
+Result window(long n) {
+    Database db = Database::makeNew();
+    std::mt19937_64 random(11);
+    std::vector<std::pair<double, double>> midpoints;
+    drawLines(db, n, random, midpoints);
+    const double side = 10 * std::sqrt(static_cast<double>(n)), w = side / 10;
+    std::uniform_real_distribution<double> place(0, side - w);
+    const long windows = 20;
+    std::ostringstream script;
+    for (long i = 0; i < windows; ++i) {
+        double x = place(random), y = place(random);
+        char text[160];
+        std::snprintf(text, sizeof text, "window %.6f,%.6f %.6f,%.6f\n\n", x, y, x + w, y + w);
+        script << text;
+    }
+    ScriptSource source("windows", script.str());
+    std::ostringstream out;
+    HeadlessHost host(db, source, out, HostOptions{});
+    wendu::setHost(&host);
+    Result r{"window", n, windows};
+    auto built = std::chrono::steady_clock::now();
+    host.spatialIndex().update();
+    r.indexSeconds = secondsSince(built);
+    auto start = std::chrono::steady_clock::now();
+    for (long i = 0; i < windows; ++i) {
+        SelectionSet set = 0;
+        if (host.select({}, set) != kNormal) continue;
+        std::int64_t length = 0;
+        host.selectionLength(set, length);
+        r.found += length;
+        host.freeSelection(set);
+    }
     r.seconds = secondsSince(start);
     wendu::setHost(nullptr);
     return r;
@@ -127,15 +179,17 @@ Result split(long n) {
 
 void report(const Result& r, const std::string& json) {
     long peak = statusKb("VmHWM");
-    std::printf("%-6s %10ld %8ld %10.4f %12.2f %10.1f %8ld\n", r.operation.c_str(), r.size, r.items,
-                r.seconds, r.seconds / static_cast<double>(r.items) * 1e6, peak / 1024.0, r.found);
+    std::printf("%-6s %10ld %8ld %10.4f %12.2f %10.1f %8ld %10.4f\n", r.operation.c_str(), r.size,
+                r.items, r.seconds, r.seconds / static_cast<double>(r.items) * 1e6, peak / 1024.0,
+                r.found, r.indexSeconds);
     if (json.empty()) return;
     std::ofstream out(json, std::ios::app);
-    char line[256];
-    std::snprintf(line, sizeof line,
-                  "{\"bench\": \"editing\", \"operation\": \"%s\", \"size\": %ld, \"items\": %ld, "
-                  "\"seconds\": %.6f, \"peak_bytes\": %.0f, \"found\": %ld}\n",
-                  r.operation.c_str(), r.size, r.items, r.seconds, peak * 1024.0, r.found);
+    char line[320];
+    std::snprintf(
+        line, sizeof line,
+        "{\"bench\": \"editing\", \"operation\": \"%s\", \"size\": %ld, \"items\": %ld, "
+        "\"seconds\": %.6f, \"peak_bytes\": %.0f, \"found\": %ld, \"index_seconds\": %.6f}\n",
+        r.operation.c_str(), r.size, r.items, r.seconds, peak * 1024.0, r.found, r.indexSeconds);
     out << line;
 }
 
@@ -154,20 +208,23 @@ int main(int argc, char** argv) {
             json = argv[++i];
         else {
             std::fprintf(
-                stderr, "usage: bench_editing [--operation pick|split] [--size N] [--json FILE]\n");
+                stderr,
+                "usage: bench_editing [--operation pick|window|split] [--size N] [--json FILE]\n");
             return 2;
         }
     }
-    if (!operation.empty() && operation != "pick" && operation != "split") {
+    if (!operation.empty() && operation != "pick" && operation != "window" &&
+        operation != "split") {
         std::fprintf(stderr, "bench_editing: unknown operation %s\n", operation.c_str());
         return 2;
     }
-    std::printf("%-6s %10s %8s %10s %12s %10s %8s\n", "op", "size", "items", "seconds", "us/item",
-                "peak MB", "found");
+    std::printf("%-6s %10s %8s %10s %12s %10s %8s %10s\n", "op", "size", "items", "seconds",
+                "us/item", "peak MB", "found", "index s");
     std::vector<long> sizes =
         size > 0 ? std::vector<long>{size} : std::vector<long>{100, 10000, 1000000};
     for (long n : sizes) {
         if (operation.empty() || operation == "pick") report(pick(n), json);
+        if (operation.empty() || operation == "window") report(window(n), json);
         if (operation.empty() || operation == "split") report(split(n), json);
     }
     return 0;

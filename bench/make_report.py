@@ -17,6 +17,7 @@ import platform
 import subprocess
 import sys
 import tempfile
+import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -100,11 +101,173 @@ def table(title, unit, rows, sizes, ours, theirs=None, note=""):
     return lines
 
 
+def child_result(cmd, log):
+    """Runs a program that prints one "result key=value ..." line; its values, or None."""
+    print("$", " ".join(cmd), flush=True)
+    start = time.monotonic()
+    proc = subprocess.run(cmd, capture_output=True, text=True)
+    wall = time.monotonic() - start
+    with open(log, "a") as out:
+        out.write("$ " + " ".join(cmd) + "\n" + proc.stdout + proc.stderr)
+    if proc.returncode != 0:
+        print("  (exit status %d, see %s)" % (proc.returncode, log), flush=True)
+        return None
+    for line in proc.stdout.splitlines():
+        if line.startswith("result "):
+            values = {}
+            for item in line.split()[1:]:
+                key, _, value = item.partition("=")
+                try:
+                    values[key] = float(value)
+                except ValueError:
+                    values[key] = value
+            values["wall"] = wall
+            return values
+    return None
+
+
+EZDXF_READ = """
+import sys, time, resource, ezdxf
+start = time.monotonic()
+doc = ezdxf.readfile(sys.argv[1])
+seconds = time.monotonic() - start
+peak = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
+print("result seconds=%.6f peak_kb=%d entities=%d" % (seconds, peak, len(doc.modelspace())))
+if len(sys.argv) > 2:
+    doc.saveas(sys.argv[2])
+"""
+
+
+def run_peers(exe, work, log, entities, tries=3):
+    """Load + save of an ezdxf-written drawing beside the parse-only reader and ezdxf's load,
+    all on the same file in this run. Ours and the reader: the best of `tries` fresh runs."""
+    ours_file = os.path.join(work, "peers-generated.dxf")
+    written = os.path.join(work, "peers-ezdxf-written.dxf")
+    if child_result([exe("bench_dxf_io"), "--child", "generate", str(entities), ours_file],
+                    log) is None:
+        return None
+    # ezdxf writes the drawing the peers read (its load of our file is not measured).
+    if child_result(["/usr/bin/python3", "-c", EZDXF_READ, ours_file, written], log) is None:
+        return None
+    os.remove(ours_file)
+    best = lambda results, key: min((r for r in results if r), key=lambda r: r[key],
+                                    default=None)
+    out = os.path.join(work, "peers-resaved.dxf")
+    ours = best([child_result([exe("bench_dxf_io"), "--child", "roundtrip", written, out], log)
+                 for _ in range(tries)], "seconds")
+    dxflib = None
+    if os.path.exists(exe("bench_dxflib_count")):
+        dxflib = best([child_result([exe("bench_dxflib_count"), written], log)
+                       for _ in range(tries)], "seconds")
+    ezdxf = child_result(["/usr/bin/python3", "-c", EZDXF_READ, written], log)
+    result = {"entities": entities, "file_bytes": os.path.getsize(written), "ours": ours,
+              "dxflib": dxflib, "ezdxf": ezdxf}
+    for f in (written, out):
+        if os.path.exists(f):
+            os.remove(f)
+    return result
+
+
+def peer_lines(peers):
+    if not peers or not peers.get("ours"):
+        return ["### Load + save beside the peers", "", "Not measured (a run failed; see the log).", ""]
+    mb = peers["file_bytes"] / 1e6
+    ours, dxflib, ezdxf = peers["ours"], peers["dxflib"], peers["ezdxf"]
+    lines = [
+        "### Load + save beside the peers",
+        "",
+        "A drawing of %s entities of the same mix, written by ezdxf (%.1f MB), read by each "
+        "in a fresh process: our load and save (`readDxfFile` then `writeDxfFile`, fsync "
+        "included, timed together, the peak of both), dxflib's parse-only reader "
+        "(`bench_dxflib_count`: it keeps nothing, only counts) and ezdxf's `readfile`. Ours "
+        "and dxflib: the best of three runs." % ("{:,}".format(peers["entities"]), mb),
+        "",
+        "| reader | work | time | MB/s | peak MB | peak ÷ file | ours faster by |",
+        "|---|---|---:|---:|---:|---:|---:|",
+    ]
+
+    def row(name, work, r, ratio):
+        t = r["seconds"]
+        peak = r.get("peak_kb", 0) * 1024
+        lines.append("| %s | %s | %s | %.0f | %.0f | %.1f | %s |" % (
+            name, work, fmt_seconds(t), mb / t if t > 0 else 0, peak / 1e6, peak / peers["file_bytes"],
+            ratio))
+
+    row("ours", "load + save (load %s)" % fmt_seconds(ours["load"]), ours, "-")
+    if dxflib:
+        row("dxflib", "parse only", dxflib, "%.1f ×" % (dxflib["seconds"] / ours["seconds"]))
+    if ezdxf:
+        row("ezdxf", "load", ezdxf, "%.1f ×" % (ezdxf["seconds"] / ours["seconds"]))
+    lines.append("")
+    return lines
+
+
+def goal_lines(rows, peers, sizes):
+    """The goals of this page and whether this run meets them."""
+    big = max(sizes)
+    get = lambda op, key="seconds": rows.get((op, big), {}).get(key)
+    out = ["## Goals", "", "| goal | this run | met |", "|---|---|---|"]
+
+    def goal(text, value, ok):
+        out.append("| %s | %s | %s |" % (text, value, "-" if ok is None else ("yes" if ok else "**no**")))
+
+    ours = peers and peers.get("ours")
+    if ours and peers.get("dxflib"):
+        r = peers["dxflib"]["seconds"] / ours["seconds"]
+        goal("load + save at least 5 × faster than dxflib parses", "%.1f ×" % r, r >= 5)
+    else:
+        goal("load + save at least 5 × faster than dxflib parses", "not measured", None)
+    if ours and peers.get("ezdxf"):
+        r = peers["ezdxf"]["seconds"] / ours["seconds"]
+        goal("load + save at least 50 × faster than ezdxf loads", "%.1f ×" % r, r >= 50)
+    if ours:
+        r = ours["peak_kb"] * 1024 / peers["file_bytes"]
+        goal("peak of load and save at most 3 × the file", "%.1f ×" % r, r <= 3)
+    t = get("editing:pick")
+    if t is not None:
+        goal("50 picks in %s entities under 50 ms (after loading)" % "{:,}".format(big),
+             "%s (index built once: %s)" % (fmt_seconds(t), fmt_seconds(get("editing:pick", "index_seconds"))),
+             t < 0.05)
+    per = []
+    for n in sizes:
+        r = rows.get(("editing:window", n), {})
+        if r.get("found"):
+            per.append(r["seconds"] / r["found"])
+    if len(per) >= 2:
+        goal("a window of 1 % of the drawing in proportion to what it selects",
+             "%s per selected entity at %s, %s at %s" % (
+                 fmt_seconds(per[-2]), "{:,}".format(sizes[-2]), fmt_seconds(per[-1]), "{:,}".format(big)),
+             per[-1] <= 3 * per[-2])
+    t = get("editing:split")
+    if t is not None:
+        goal("ten cuts of a %s-vertex polyline under 1 s" % "{:,}".format(big), fmt_seconds(t), t < 1)
+    goal("a P-4 marking along a 1,000,000-vertex polyline under 2 s", "not measured here", None)
+    scarp = find_op(rows, "scarp:")
+    t, peak = get(scarp) if scarp else None, get(scarp, "peak_bytes") if scarp else None
+    if t is not None:
+        goal("the scarp between two %s-vertex edges under 10 s and 500 MB" % "{:,}".format(big),
+             "%s, %s MB" % (fmt_seconds(t), fmt_mb(peak)), t < 10 and (peak or 0) < 500e6)
+    plot = find_op(rows, "plot:")
+    t = get(plot) if plot else None
+    if t is not None and big == 1000000:
+        goal("a plot of %s entities 4 × faster than before (10.43 s on this machine)" % "{:,}".format(big),
+             "%s (%.1f ×)" % (fmt_seconds(t), 10.43 / t), 10.43 / t >= 4)
+    out.append("")
+    return out
+
+
+def find_op(rows, prefix):
+    names = sorted({op for op, _ in rows if op.startswith(prefix)})
+    return names[0] if names else None
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build")
     parser.add_argument("--out", default=os.path.join(HERE, "README.md"))
     parser.add_argument("--sizes", default="100,10000,1000000")
+    parser.add_argument("--peer-entities", type=int, default=250000,
+                        help="entities of the ezdxf-written drawing for the peer rows (0: none)")
     args = parser.parse_args()
     sizes = [int(s) for s in args.sizes.split(",")]
     work = tempfile.mkdtemp(prefix="wendu-report-")
@@ -115,8 +278,9 @@ def main():
     for n in sizes:
         run([exe("bench_dxf_io"), "--entities", str(n), "--json", data], log)
     for n in sizes:
-        for op in ("pick", "split"):
+        for op in ("pick", "window", "split"):
             run([exe("bench_editing"), "--operation", op, "--size", str(n), "--json", data], log)
+    peers = run_peers(exe, work, log, args.peer_entities) if args.peer_entities > 0 else None
     if os.path.exists(exe("bench_scarp")):
         for n in sizes:
             run([exe("bench_scarp"), "--size", str(n), "--json", data], log)
@@ -177,7 +341,16 @@ def main():
     out += table("DXF save (`writeDxfFile`, fsync included)", "entities", rows, sizes, save,
                  ez_write)
     out += table("Picking one entity (50 picks)", "entities", rows, sizes, "editing:pick", None,
-                 "Lines at a constant density; the time of 50 picks through the command line.")
+                 "Lines at a constant density; the time of 50 picks through the command line, "
+                 "after the spatial index was built (once per drawing: " + ", ".join(
+                     "%s: %s" % ("{:,}".format(n), fmt_seconds(rows.get(("editing:pick", n), {}).get(
+                         "index_seconds"))) for n in sizes) + ").")
+    out += table("Window selection (20 windows of 1 % of the drawing)", "entities", rows, sizes,
+                 "editing:window", None,
+                 "The same lines; 20 selections `window x1,y1 x2,y2` through the command line, "
+                 "each a tenth of the drawing's side square, answered through the spatial index. "
+                 "Selected: " + ", ".join("%s: %s" % ("{:,}".format(n), "{:,}".format(
+                     int(rows.get(("editing:window", n), {}).get("found", 0)))) for n in sizes) + ".")
     out += table("Cutting a polyline (10 cuts)", "vertices", rows, sizes, "editing:split", None,
                  "One polyline of straight and arc segments cut at 10 points with "
                  "`SplitPolylineAt`.")
@@ -192,6 +365,8 @@ def main():
     if any(op.startswith("plot:") for op, _ in rows):
         out += table("Plot to PNG (1600 × 1200)", "entities", rows, sizes, find("plot:"), None,
                      "The same mix of entities as the DXF drawing, rendered with cairo.")
+    out += peer_lines(peers)
+    out[out.index("## Results"):out.index("## Results")] = goal_lines(rows, peers, sizes)
     out += [
         "## The programs",
         "",
@@ -201,7 +376,10 @@ def main():
         "write of the same file, each in a child process | `--entities N --no-ezdxf "
         "--ezdxf-entities M --dir D --keep --json F` |",
         "| `bench_editing` | picking by point through the headless host's command line; "
-        "cutting a long polyline | `--operation pick\\|split --size N --json F` |",
+        "window selections; cutting a long polyline | `--operation pick\\|window\\|split --size N "
+        "--json F` |",
+        "| `bench_dxflib_count` | dxflib's parse-only read of a file, counting what it reads | "
+        "`FILE.dxf` |",
         "| `bench_scarp` | the scarp walk between two long edges | `--size N --json F` |",
         "| `bench_schedule` | the quantities schedule of a drawing of description blocks, and its "
         "CSV and JSON texts | `--size N --json F` |",

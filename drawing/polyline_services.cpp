@@ -143,7 +143,21 @@ std::unique_ptr<LwPolyline> fromPolyline(const Polyline& source) {
 }
 
 // The index of the first segment that holds C, or none.
-std::optional<std::size_t> segmentHolding(const std::vector<LwVertex>& vertices, const Point2& c) {
+std::optional<std::size_t> segmentHolding(const std::vector<LwVertex>& vertices, const Point2& c,
+                                          std::optional<double> param) {
+    auto holds = [&](std::size_t k) {
+        const LwVertex& v0 = vertices[k];
+        const LwVertex& v1 = vertices[k + 1];
+        return PointOnSegment(c, {v0.x, v0.y}, {v1.x, v1.y}, v0.bulge);
+    };
+    // The segments around the point's parameter (vertex index plus fraction) first, the one
+    // before it first, as the walk from the start below would find them: a long polyline is
+    // not walked for every cut.
+    if (param && finite(*param) && *param >= 0 && *param < static_cast<double>(vertices.size())) {
+        const auto at = static_cast<std::size_t>(*param);
+        for (std::size_t k = at > 0 ? at - 1 : 0; k <= at + 1 && k + 1 < vertices.size(); ++k)
+            if (holds(k)) return k;
+    }
     for (std::size_t k = 0; k + 1 < vertices.size(); ++k) {
         const LwVertex& v0 = vertices[k];
         const LwVertex& v1 = vertices[k + 1];
@@ -206,7 +220,13 @@ std::vector<ObjectId> SplitPolylineAt(ObjectId id, const Point3& point) {
     LwVertex cut;  // the vertex that starts the segment being cut
     PieceBulges bulges;
     {
-        Opened<LwPolyline> polyline = host.open<LwPolyline>(id, OpenMode::Write);
+        // Only a polyline that may be written is cut (not one on a locked layer) ...
+        if (!host.open<LwPolyline>(id, OpenMode::Write)) return {};
+    }
+    {
+        // ... but it is asked while open for reading, so that the host's kept curve (its piece
+        // index and lengths) answers every question below without building the curve again.
+        Opened<LwPolyline> polyline = host.open<LwPolyline>(id, OpenMode::Read);
         if (!polyline) return {};
         const auto nearest = host.closestPointTo(*polyline, point, false);
         const auto start = curveEnd(*polyline, true);
@@ -217,7 +237,8 @@ std::vector<ObjectId> SplitPolylineAt(ObjectId id, const Point3& point) {
             return {id};
         c = toObjectSystem(*nearest, polyline->normal);
         const std::vector<LwVertex>& v = polyline->vertices;
-        const auto segment = segmentHolding(v, c);
+        // The parameter of the nearest point, asked at the same point as the nearest point.
+        const auto segment = segmentHolding(v, c, host.paramAtPoint(*polyline, point));
         if (!segment) return {id};  // e.g. on the closing segment: no cut, no copy
         count = v.size();
         k = *segment;

@@ -13,7 +13,7 @@ import sys
 
 LOWER = ["core", "drawing", "geometry", "records", "controls", "resources"]
 HOSTS = ["host", "app", "desktop", "tools", "bench", "tests", "fuzz"]
-HOST_ORDER = ["database", "dxf", "text", "geometry", "render", "session"]
+HOST_ORDER = ["database", "dxf", "text", "geometry", "index", "render", "session"]
 CORE_INTERFACE = {"core/host.h", "core/drawing_objects.h"}
 EXCEPTIONS = {"core/command_table.cpp"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')

@@ -34,8 +34,9 @@ Handle Database::add(std::unique_ptr<Object> object) {
     if (object->handle == 0 || objects_.count(object->handle)) object->handle = newHandle();
     if (object->handle >= nextHandle_) nextHandle_ = object->handle + 1;
     Handle h = object->handle;
-    objects_.emplace(h, std::move(object));
+    const Object& added = *objects_.emplace(h, std::move(object)).first->second;
     if (journal()) journal()->added(h);
+    for (DatabaseListener* l : listeners_.list) l->objectAdded(added);
     return h;
 }
 
@@ -43,14 +44,32 @@ bool Database::adopt(std::unique_ptr<Object> object) {
     if (!object || object->handle == 0 || objects_.count(object->handle)) return false;
     if (object->handle >= nextHandle_) nextHandle_ = object->handle + 1;
     Handle h = object->handle;
-    objects_.emplace(h, std::move(object));
+    const Object& added = *objects_.emplace(h, std::move(object)).first->second;
     if (journal()) journal()->added(h);
+    for (DatabaseListener* l : listeners_.list) l->objectAdded(added);
     return true;
+}
+
+void Database::touch(Handle h) {
+    if (listeners_.list.empty()) return;
+    if (const Object* o = get(h))
+        for (DatabaseListener* l : listeners_.list) l->objectChanged(*o);
+}
+
+void Database::addListener(DatabaseListener* listener) {
+    auto& list = listeners_.list;
+    if (listener && std::find(list.begin(), list.end(), listener) == list.end())
+        list.push_back(listener);
+}
+
+void Database::removeListener(DatabaseListener* listener) {
+    std::erase(listeners_.list, listener);
 }
 
 void Database::erase(Handle h) {
     Object* object = get(h);
     if (!object) return;
+    for (DatabaseListener* l : listeners_.list) l->objectErased(*object);
     std::vector<Handle> owned;
     if (auto* insert = dynamic_cast<Insert*>(object)) {
         owned = insert->attribs;
@@ -60,22 +79,24 @@ void Database::erase(Handle h) {
         owned.push_back(polyline->seqend);
     }
     UndoJournal* j = journal();
-    // Unlink from the owning block, if it is an entity of one.
+    // Unlink from the owning block, if it is an entity of one: looked for from the end, where
+    // the entities a command has just made and now replaces are.
     if (auto* owner = getAs<BlockRecord>(object->owner)) {
         auto& list = owner->entities;
-        for (std::size_t i = list.size(); i-- > 0;)
-            if (list[i] == h) {
-                list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
-                if (j)
-                    j->listChanged(UndoJournal::Change::What::BlockContent, false, owner->handle, 0,
-                                   i, h);
-            }
-    }
-    for (std::size_t i = objectOrder_.size(); i-- > 0;)
-        if (objectOrder_[i] == h) {
-            objectOrder_.erase(objectOrder_.begin() + static_cast<std::ptrdiff_t>(i));
-            if (j) j->listChanged(UndoJournal::Change::What::ObjectOrder, false, 0, 0, i, h);
+        auto at = std::find(list.rbegin(), list.rend(), h);
+        if (at != list.rend()) {
+            std::size_t i = static_cast<std::size_t>(std::distance(list.begin(), std::next(at).base()));
+            list.erase(std::next(at).base());
+            if (j) j->listChanged(UndoJournal::Change::What::BlockContent, false, owner->handle, 0, i, h);
         }
+    }
+    // Only objects of the objects section are listed in its order; entities never are.
+    if (!::wendu::isEntityKind(object->kind))
+        for (std::size_t i = objectOrder_.size(); i-- > 0;)
+            if (objectOrder_[i] == h) {
+                objectOrder_.erase(objectOrder_.begin() + static_cast<std::ptrdiff_t>(i));
+                if (j) j->listChanged(UndoJournal::Change::What::ObjectOrder, false, 0, 0, i, h);
+            }
     // A journal keeps what is erased, so that undo puts it back.
     auto take = [&](Handle x) {
         auto it = objects_.find(x);

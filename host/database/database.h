@@ -49,6 +49,45 @@ struct RawSection {
     Tags tags;
 };
 
+// Told of every object taken into, changed in or erased from a database, so that what is
+// kept beside the drawing (the spatial index) stays up to date. Objects changed in place are
+// announced with Database::touch.
+class DatabaseListener {
+  public:
+    virtual ~DatabaseListener() = default;
+    virtual void objectAdded(const Object& object) = 0;
+    virtual void objectChanged(const Object& object) = 0;
+    virtual void objectErased(const Object& object) = 0;  // while it is still there
+    // The whole contents were moved into or out of the database: everything is new.
+    virtual void databaseReplaced() {}
+    // The database is going: it must not be asked again, nor told to remove the listener.
+    virtual void databaseClosed() {}
+};
+
+// The listeners of one database object. They stay with that object when its contents move
+// (they are told the contents were replaced) and are told when it goes.
+class DatabaseListeners {
+  public:
+    DatabaseListeners() = default;
+    DatabaseListeners(const DatabaseListeners&) = delete;
+    DatabaseListeners& operator=(const DatabaseListeners&) = delete;
+    DatabaseListeners(DatabaseListeners&& from) noexcept { from.replaced(); }
+    DatabaseListeners& operator=(DatabaseListeners&& from) noexcept {
+        from.replaced();
+        replaced();
+        return *this;
+    }
+    ~DatabaseListeners() {
+        for (DatabaseListener* l : list) l->databaseClosed();
+    }
+    std::vector<DatabaseListener*> list;
+
+  private:
+    void replaced() {
+        for (DatabaseListener* l : list) l->databaseReplaced();
+    }
+};
+
 class Database {
   public:
     Database() = default;
@@ -85,6 +124,12 @@ class Database {
         return dynamic_cast<T*>(get(h)) ? static_cast<T*>(openForWrite(h)) : nullptr;
     }
     std::size_t objectCount() const { return objects_.size(); }
+    // Says that an object was changed in place (opened for writing, moved, edited), so that
+    // the listeners can follow.
+    void touch(Handle h);
+    // Listeners are not owned; one removes itself before it goes.
+    void addListener(DatabaseListener* listener);
+    void removeListener(DatabaseListener* listener);
     const std::unordered_map<Handle, std::unique_ptr<Object>>& objects() const { return objects_; }
 
     // ---- tables ----
@@ -164,6 +209,7 @@ class Database {
     std::vector<Handle> objectOrder_;
     Handle rootDictionary_ = 0;
     Handle nextHandle_ = 1;
+    DatabaseListeners listeners_;  // last: moved after the contents, gone before them
     int anonymousGroups_ = 0;
 };
 

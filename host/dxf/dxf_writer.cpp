@@ -4,12 +4,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <string>
+#include <vector>
 
+#include "host/database/parallel.h"
 #include "host/dxf/dxf_object_codec.h"
 
 namespace wendu::host {
@@ -128,26 +132,68 @@ class Writer {
     void writeEntities(Handle blockHandle) {
         const auto* block = db_.getAs<BlockRecord>(blockHandle);
         if (!block) return;
-        for (Handle h : block->entities) {
-            const Object* o = db_.get(h);
-            if (!o) continue;
-            object(*o);
-            const std::vector<Handle>* children = nullptr;
-            Handle seqend = 0;
-            if (auto* insert = dynamic_cast<const Insert*>(o)) {
-                children = &insert->attribs;
-                seqend = insert->seqend;
-            } else if (auto* polyline = dynamic_cast<const Polyline*>(o)) {
-                children = &polyline->vertices;
-                seqend = polyline->seqend;
+        const std::vector<Handle>& list = block->entities;
+        if (list.size() < kParallelEntities) {
+            for (Handle h : list) {
+                entity(h, out_);
+                flushLarge();
             }
-            if (!children) continue;
-            for (Handle c : *children)
-                if (const Object* child = db_.get(c)) object(*child);
-            if (children->empty() && o->kind == Kind::Insert) continue;
-            if (const Object* end = db_.get(seqend)) object(*end);
+            return;
+        }
+        // A large block in rounds: one batch of entities per core encoded side by side into
+        // pieces of its own, then the pieces written in order, so the file is the same as one
+        // pass makes and only one round's text is held at a time.
+        unsigned workers = workersFor(list.size(), kBatch);
+        std::vector<std::string> pieces(workersFor(static_cast<std::size_t>(-1), 1));
+        for (std::size_t first = 0; first < list.size();) {
+            std::size_t round = std::min(list.size() - first, kBatch * workers);
+            unsigned used = parallelChunks(round, kBatch / 2,
+                                           [&](std::size_t from, std::size_t to, unsigned k) {
+                                               std::string& piece = pieces[k];
+                                               piece.clear();
+                                               DxfOut out(piece);
+                                               for (std::size_t i = from; i < to; ++i)
+                                                   entity(list[first + i], out);
+                                           });
+            for (unsigned k = 0; k < used && ok_; ++k) {
+                buf_ += pieces[k];
+                flushLarge();
+            }
+            first += round;
         }
     }
+
+    // An entity with its attributes or vertices and their end of sequence.
+    void entity(Handle h, DxfOut& out) const {
+        const Object* o = db_.get(h);
+        if (!o) return;
+        encodeObject(*o, out);
+        const std::vector<Handle>* children = nullptr;
+        Handle seqend = 0;
+        if (auto* insert = dynamic_cast<const Insert*>(o)) {
+            children = &insert->attribs;
+            seqend = insert->seqend;
+        } else if (auto* polyline = dynamic_cast<const Polyline*>(o)) {
+            children = &polyline->vertices;
+            seqend = polyline->seqend;
+        }
+        if (!children) return;
+        for (Handle c : *children)
+            if (const Object* child = db_.get(c)) encodeObject(*child, out);
+        if (children->empty() && o->kind == Kind::Insert) return;
+        if (const Object* end = db_.get(seqend)) encodeObject(*end, out);
+    }
+
+    void flushLarge() {
+        if (buf_.size() > (1 << 20)) {
+            ok_ = ok_ && flush_(buf_);
+            buf_.clear();
+        }
+    }
+
+    // Blocks of fewer entities are written on one thread; batches per thread in a round.
+    static constexpr std::size_t kParallelEntities = 16384;
+    static constexpr std::size_t kBatch = 2048;
 
     const Database& db_;
     std::string buf_;

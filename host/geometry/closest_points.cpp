@@ -1,5 +1,6 @@
 // Closest points on built curves, in space and measured in a plane; curves extended past
 // their ends.
+#include "host/database/parallel.h"
 #include "host/geometry/curve_model.h"
 
 namespace wendu::host::curves {
@@ -72,18 +73,35 @@ std::optional<Candidate> closestPoint(const Curve& c, const Vec3& p) {
             });
         return best;
     }
-    for (std::size_t i = 0; i < c.pieces.size(); ++i) {
-        std::vector<double> ts;
-        closestCandidates(c.pieces[i], p, ts);
-        for (double t : ts) {
-            Vec3 pt = pointAt(c.pieces[i], t);
-            double d = distance(pt, p);
-            if (d < bestDist) {
-                bestDist = d;
-                best = Candidate{i, t, pt};
-            }
+    // Piece by piece, on all cores for long curves: each chunk keeps its first nearest
+    // candidate, and the chunks taken in order give the first nearest of the whole scan.
+    struct Found {
+        std::optional<Candidate> best;
+        double distance = kInf;
+    };
+    std::vector<Found> found(workersFor(c.pieces.size(), kPiecesPerThread));
+    unsigned chunks = parallelChunks(c.pieces.size(), kPiecesPerThread,
+                                     [&](std::size_t from, std::size_t to, unsigned k) {
+                                         std::vector<double> ts;
+                                         Found& f = found[k];
+                                         for (std::size_t i = from; i < to; ++i) {
+                                             ts.clear();
+                                             closestCandidates(c.pieces[i], p, ts);
+                                             for (double t : ts) {
+                                                 Vec3 pt = pointAt(c.pieces[i], t);
+                                                 double d = distance(pt, p);
+                                                 if (d < f.distance) {
+                                                     f.distance = d;
+                                                     f.best = Candidate{i, t, pt};
+                                                 }
+                                             }
+                                         }
+                                     });
+    for (unsigned k = 0; k < chunks; ++k)
+        if (found[k].distance < bestDist) {
+            bestDist = found[k].distance;
+            best = found[k].best;
         }
-    }
     return best;
 }
 

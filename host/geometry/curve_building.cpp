@@ -175,38 +175,69 @@ void addPieceBox(const Piece& q, Box& box) {
 
 std::optional<Curve> finish(Curve c) {
     if (c.pieces.empty()) return std::nullopt;
+    // Each piece checked, boxed and measured on its own (on all cores for long curves); the
+    // lengths are then summed in order, so the result is the same on any number of cores.
+    struct Part {
+        Box box;
+        double magnitude = 0;
+        bool ok = true;
+    };
+    const std::size_t n = c.pieces.size();
+    c.lengths.resize(n);
+    std::vector<Part> parts(workersFor(n, kPiecesPerThread));
+    unsigned chunks =
+        parallelChunks(n, kPiecesPerThread, [&](std::size_t from, std::size_t to, unsigned k) {
+            Part& part = parts[k];
+            for (std::size_t i = from; i < to && part.ok; ++i) {
+                const Piece& q = c.pieces[i];
+                bool ok = finite(q.pa) && finite(q.pb) && q.pb > 0 && !std::isnan(q.t0) &&
+                          !std::isnan(q.t1) && q.t1 >= q.t0;
+                if (q.shape == Shape::Straight) ok = ok && finite(q.o) && finite(q.d);
+                if (q.shape == Shape::Conic)
+                    ok = ok && q.bounded() && finite(q.c) && finite(q.a) && finite(q.b) &&
+                         conicRadiusMin(q) > 0;
+                if (q.shape == Shape::Spline) ok = ok && q.bounded() && q.nurbs;
+                if (!ok) {
+                    part.ok = false;
+                    break;
+                }
+                if (q.shape == Shape::Spline) {
+                    for (const Vec3& p : q.nurbs->points)
+                        part.box.add(p + q.nurbs->origin);  // the control hull holds the curve
+                } else if (q.bounded()) {
+                    addPieceBox(q, part.box);
+                } else {
+                    part.box.add(q.o);
+                }
+                part.magnitude =
+                    std::max(part.magnitude, maxAbs(q.shape == Shape::Straight ? q.o : q.c));
+                double l = q.bounded() ? pieceLength(q, q.t0, q.t1) : kInf;
+                if (std::isnan(l)) {
+                    part.ok = false;
+                    break;
+                }
+                c.lengths[i] = l;
+            }
+        });
     Box box;
     double magnitude = 0, total = 0;
-    for (const Piece& q : c.pieces) {
-        bool ok = finite(q.pa) && finite(q.pb) && q.pb > 0 && !std::isnan(q.t0) &&
-                  !std::isnan(q.t1) && q.t1 >= q.t0;
-        if (q.shape == Shape::Straight) ok = ok && finite(q.o) && finite(q.d);
-        if (q.shape == Shape::Conic)
-            ok = ok && q.bounded() && finite(q.c) && finite(q.a) && finite(q.b) &&
-                 conicRadiusMin(q) > 0;
-        if (q.shape == Shape::Spline) ok = ok && q.bounded() && q.nurbs;
-        if (!ok) return std::nullopt;
-        if (q.shape == Shape::Spline) {
-            for (const Vec3& p : q.nurbs->points)
-                box.add(p + q.nurbs->origin);  // the control hull holds the curve
-        } else if (q.bounded()) {
-            addPieceBox(q, box);
-        } else {
-            box.add(q.o);
+    for (unsigned k = 0; k < chunks; ++k) {
+        if (!parts[k].ok) return std::nullopt;
+        if (!parts[k].box.empty) {
+            box.add(parts[k].box.min);
+            box.add(parts[k].box.max);
         }
-        magnitude = std::max(magnitude, maxAbs(q.shape == Shape::Straight ? q.o : q.c));
+        magnitude = std::max(magnitude, parts[k].magnitude);
     }
     double size = box.empty ? 0 : distance(box.min, box.max);
     magnitude =
         std::max({magnitude, box.empty ? 0 : maxAbs(box.min), box.empty ? 0 : maxAbs(box.max)});
     c.tol = 1e-9 * std::max(1.0, size) + 1e-14 * magnitude;
-    c.before.push_back(0);
-    for (const Piece& q : c.pieces) {
-        double l = q.bounded() ? pieceLength(q, q.t0, q.t1) : kInf;
-        if (std::isnan(l)) return std::nullopt;
-        c.lengths.push_back(l);
-        total += l;
-        c.before.push_back(total);
+    c.before.resize(n + 1);
+    c.before[0] = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        total += c.lengths[i];
+        c.before[i + 1] = total;
     }
     if (!(total > 1e-12 * std::max(1.0, magnitude))) return std::nullopt;
     return c;
@@ -237,33 +268,43 @@ std::optional<Curve> polylineCurve(const std::vector<PlVertex>& v, bool closed, 
     c.kind = Kind::LwPolyline;
     c.closed = closed;
     std::size_t n = v.size(), segments = closed ? n : n - 1;
-    for (std::size_t i = 0; i < segments; ++i) {
-        const PlVertex& va = v[i];
-        const PlVertex& vb = v[(i + 1) % n];
-        if (!finite(va.x) || !finite(va.y) || !finite(va.bulge) || !finite(vb.x) || !finite(vb.y))
-            return std::nullopt;
-        Vec3 a{va.x, va.y, 0}, b{vb.x, vb.y, 0};
-        Piece q;
-        q.pa = static_cast<double>(i);
-        double chord = std::hypot(b.x - a.x, b.y - a.y);
-        if (straightBulge(va.bulge) || chord == 0) {
-            q.o = toWorld(f, {a.x, a.y, elevation});
-            q.d = toWorld(f, {b.x, b.y, elevation}) - q.o;
-            q.t0 = 0, q.t1 = 1;
-        } else {
-            BulgeArc arc = bulgeArc(a, b, va.bulge);
-            double ca = std::cos(arc.startAngle), sa = std::sin(arc.startAngle);
-            Vec3 u = f.x * ca + f.y * sa, w = f.y * ca - f.x * sa;
-            q.shape = Shape::Conic;
-            q.circular = true;
-            q.c = toWorld(f, {arc.centre.x, arc.centre.y, elevation});
-            q.a = u * arc.radius;
-            q.b = w * (arc.sweep > 0 ? arc.radius : -arc.radius);
-            q.t0 = 0, q.t1 = std::fabs(arc.sweep);
-            q.pb = 1 / q.t1;
-        }
-        c.pieces.push_back(q);
-    }
+    c.pieces.resize(segments);
+    // Each segment's piece on its own, on all cores for long polylines.
+    std::vector<char> finiteParts(workersFor(segments, kPiecesPerThread), 1);
+    unsigned chunks = parallelChunks(
+        segments, kPiecesPerThread, [&](std::size_t from, std::size_t to, unsigned k) {
+            for (std::size_t i = from; i < to; ++i) {
+                const PlVertex& va = v[i];
+                const PlVertex& vb = v[(i + 1) % n];
+                if (!finite(va.x) || !finite(va.y) || !finite(va.bulge) || !finite(vb.x) ||
+                    !finite(vb.y)) {
+                    finiteParts[k] = 0;
+                    return;
+                }
+                Vec3 a{va.x, va.y, 0}, b{vb.x, vb.y, 0};
+                Piece& q = c.pieces[i];
+                q.pa = static_cast<double>(i);
+                double chord = std::hypot(b.x - a.x, b.y - a.y);
+                if (straightBulge(va.bulge) || chord == 0) {
+                    q.o = toWorld(f, {a.x, a.y, elevation});
+                    q.d = toWorld(f, {b.x, b.y, elevation}) - q.o;
+                    q.t0 = 0, q.t1 = 1;
+                } else {
+                    BulgeArc arc = bulgeArc(a, b, va.bulge);
+                    double ca = std::cos(arc.startAngle), sa = std::sin(arc.startAngle);
+                    Vec3 u = f.x * ca + f.y * sa, w = f.y * ca - f.x * sa;
+                    q.shape = Shape::Conic;
+                    q.circular = true;
+                    q.c = toWorld(f, {arc.centre.x, arc.centre.y, elevation});
+                    q.a = u * arc.radius;
+                    q.b = w * (arc.sweep > 0 ? arc.radius : -arc.radius);
+                    q.t0 = 0, q.t1 = std::fabs(arc.sweep);
+                    q.pb = 1 / q.t1;
+                }
+            }
+        });
+    for (unsigned k = 0; k < chunks; ++k)
+        if (!finiteParts[k]) return std::nullopt;
     return finish(std::move(c));
 }
 
@@ -379,6 +420,7 @@ std::optional<Curve> buildCurve(const Database& db, const Entity& e) {
         case Kind::LwPolyline: {
             auto& p = static_cast<const LwPolyline&>(e);
             std::vector<PlVertex> v;
+            v.reserve(p.vertices.size());
             for (const LwVertex& lv : p.vertices) v.push_back({lv.x, lv.y, lv.bulge, 0, 0});
             return polylineCurve(v, p.closed, p.elevation, p.normal);
         }

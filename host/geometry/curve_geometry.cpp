@@ -94,7 +94,11 @@ struct CurveCache::Entry {
     Handle handle = 0;
     bool extend = false;
     Fingerprint print;
-    std::shared_ptr<const Curve> curve;  // none when the entity is no curve
+    std::shared_ptr<Curve> curve;  // none when the entity is no curve
+    int searches = 0;              // point and crossing searches answered from it
+    // The last closest-point search: a command asks for the nearest point and then for its
+    // parameter (or the other way round) at the same point.
+    std::optional<std::pair<Vec3, std::optional<Candidate>>> lastClosest;
 };
 
 CurveCache::CurveCache() = default;
@@ -130,36 +134,70 @@ namespace {
 
 // The curve of the entity, extended when asked; taken from the cache (or put there) for the
 // long polylines of the drawing that are not open for writing.
+// A kept curve gets its box tree of pieces at its third search (closest points, parameters at
+// points, intersections): one cut of a long polyline asks twice and then changes it, and two
+// walks along the pieces cost less than building the tree; a station walk asks thousands of
+// times and has the tree from the third question on.
+constexpr int kSearchesBeforeIndex = 3;
+
+void indexWhenSearchedOften(CurveCache::Entry& entry, bool search) {
+    if (!search || !entry.curve || entry.curve->index) return;
+    if (++entry.searches >= kSearchesBeforeIndex) entry.curve->index = buildIndex(*entry.curve);
+}
+
+// The curve of the entity, extended when asked; taken from the cache (or put there) for the
+// long polylines of the drawing that are not open for writing. `search`: the question looks
+// for points on the curve (the box tree helps it).
 std::shared_ptr<const Curve> curveFor(const Database& db, const Entity& e, bool extend,
-                                      CurveCache* cache) {
-    auto build = [&](bool indexed) -> std::shared_ptr<const Curve> {
+                                      CurveCache* cache, bool search = false,
+                                      CurveCache::Entry** kept = nullptr) {
+    auto build = [&]() -> std::shared_ptr<Curve> {
         auto c = maybeExtended(db, e, extend);
         if (!c) return nullptr;
-        if (indexed) c->index = buildIndex(*c);
-        return std::make_shared<const Curve>(std::move(*c));
+        return std::make_shared<Curve>(std::move(*c));
     };
     if (!cache || e.handle == 0 || db.get(e.handle) != &e || cache->writing(e.handle) ||
         (e.kind == Kind::Polyline && cache->vertexWriting()))
-        return build(false);
+        return build();
     auto print = fingerprintOf(db, e);
-    if (!print) return build(false);
+    if (!print) return build();
     for (auto& entry : cache->entries())
         if (entry->handle == e.handle && entry->extend == extend) {
-            if (entry->print == *print) return entry->curve;
-            entry->curve = build(true);
-            entry->print = std::move(*print);
+            if (!(entry->print == *print)) {
+                entry->curve = build();
+                entry->print = std::move(*print);
+                entry->searches = 0;
+                entry->lastClosest.reset();
+            }
+            indexWhenSearchedOften(*entry, search);
+            if (kept) *kept = entry.get();
             return entry->curve;
         }
     auto entry = std::make_unique<CurveCache::Entry>();
     entry->handle = e.handle;
     entry->extend = extend;
     entry->print = std::move(*print);
-    entry->curve = build(true);
-    auto curve = entry->curve;
+    entry->curve = build();
+    indexWhenSearchedOften(*entry, search);
+    if (kept) *kept = entry.get();
+    std::shared_ptr<const Curve> curve = entry->curve;
     auto& entries = cache->entries();
     if (entries.size() >= kCachedCurves) entries.erase(entries.begin());
     entries.push_back(std::move(entry));
     return curve;
+}
+
+// The curve point nearest to `p`, remembered for the next question at the same point.
+std::optional<Candidate> closestOn(const Database& db, const Entity& e, const Vec3& p, bool extend,
+                                   CurveCache* cache, std::shared_ptr<const Curve>& curve) {
+    CurveCache::Entry* kept = nullptr;
+    curve = curveFor(db, e, extend, cache, true, &kept);
+    if (!curve) return std::nullopt;
+    if (kept && kept->lastClosest && kept->lastClosest->first == p)
+        return kept->lastClosest->second;
+    auto best = closestPoint(*curve, p);
+    if (kept) kept->lastClosest.emplace(p, best);
+    return best;
 }
 
 std::optional<Vec3> finiteOrNone(const std::optional<Vec3>& v) {
@@ -217,9 +255,8 @@ std::optional<Vec3> curvePointAtParam(const Database& db, const Entity& e, doubl
 std::optional<double> curveParamAtPoint(const Database& db, const Entity& e, const Vec3& p,
                                         CurveCache* cache) {
     if (!finite(p)) return std::nullopt;
-    auto c = curveFor(db, e, false, cache);
-    if (!c) return std::nullopt;
-    auto best = closestPoint(*c, p);
+    std::shared_ptr<const Curve> c;
+    auto best = closestOn(db, e, p, false, cache, c);
     if (!best) return std::nullopt;
     return finiteOrNone(c->pieces[best->piece].param(best->t));
 }
@@ -266,16 +303,15 @@ std::optional<Vec3> curveFirstDerivative(const Database& db, const Entity& e, do
 std::optional<Vec3> curveClosestPoint(const Database& db, const Entity& e, const Vec3& p,
                                       bool extend, CurveCache* cache) {
     if (!finite(p)) return std::nullopt;
-    auto c = curveFor(db, e, extend, cache);
-    if (!c) return std::nullopt;
-    auto best = closestPoint(*c, p);
+    std::shared_ptr<const Curve> c;
+    auto best = closestOn(db, e, p, extend, cache, c);
     if (!best) return std::nullopt;
     return finiteOrNone(best->point);
 }
 
 std::optional<Vec3> curveClosestPointInPlane(const Database& db, const Entity& e, const Vec3& p,
                                              const Vec3& normal, bool extend, CurveCache* cache) {
-    auto c = curveFor(db, e, extend, cache);
+    auto c = curveFor(db, e, extend, cache, true);
     if (!c) return std::nullopt;
     return finiteOrNone(closestPointInPlane(*c, p, normal));
 }
@@ -287,8 +323,8 @@ std::vector<std::unique_ptr<Entity>> curveOffset(const Database& db, const Entit
 
 std::vector<Vec3> curveIntersections(const Database& db, const Entity& a, const Entity& b,
                                      Extend extend, CurveCache* cache) {
-    auto ca = curveFor(db, a, extend == Extend::This || extend == Extend::Both, cache);
-    auto cb = curveFor(db, b, extend == Extend::Other || extend == Extend::Both, cache);
+    auto ca = curveFor(db, a, extend == Extend::This || extend == Extend::Both, cache, true);
+    auto cb = curveFor(db, b, extend == Extend::Other || extend == Extend::Both, cache, true);
     if (!ca || !cb) return {};
     return intersections(*ca, *cb);
 }

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/database/parallel.h"
 #include "host/geometry/curve_geometry.h"
 #include "host/geometry/entity_outline.h"
 
@@ -257,6 +258,9 @@ struct Piece {
 };
 
 ;
+
+// Curves of more pieces than this per core are built and scanned on several cores.
+constexpr std::size_t kPiecesPerThread = 32768;
 
 struct PieceIndex;
 

@@ -55,21 +55,31 @@ Box unite(const Box& a, const Box& b) {
 }
 
 std::uint32_t buildNode(PieceIndex& ix, std::uint32_t first, std::uint32_t count) {
-    PieceIndex::Node node;
-    Box centres;
-    for (std::uint32_t k = first; k < first + count; ++k) {
-        const Box& b = ix.boxes[ix.order[k]];
-        node.box = unite(node.box, b);
-        centres.add((b.min + b.max) * 0.5);
-    }
     const auto at = static_cast<std::uint32_t>(ix.nodes.size());
-    ix.nodes.push_back(node);
+    ix.nodes.emplace_back();
     if (count <= kLeafPieces) {
+        Box box;
+        for (std::uint32_t k = first; k < first + count; ++k)
+            box = unite(box, ix.boxes[ix.order[k]]);
+        ix.nodes[at].box = box;
         ix.nodes[at].first = first;
         ix.nodes[at].count = count;
         return at;
     }
-    Vec3 extent = centres.max - centres.min;
+    // The box of a node is the union of its children's, made on the way back up: each piece's
+    // box is looked at once per level only for the split, not again for every box above it.
+    double lo[3] = {std::numeric_limits<double>::infinity(),
+                    std::numeric_limits<double>::infinity(),
+                    std::numeric_limits<double>::infinity()};
+    double hi[3] = {-lo[0], -lo[1], -lo[2]};
+    for (std::uint32_t k = first; k < first + count; ++k) {
+        const Box& b = ix.boxes[ix.order[k]];
+        const Vec3 m = (b.min + b.max) * 0.5;
+        lo[0] = std::min(lo[0], m.x), hi[0] = std::max(hi[0], m.x);
+        lo[1] = std::min(lo[1], m.y), hi[1] = std::max(hi[1], m.y);
+        lo[2] = std::min(lo[2], m.z), hi[2] = std::max(hi[2], m.z);
+    }
+    Vec3 extent{hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]};
     int axis = extent.x >= extent.y && extent.x >= extent.z ? 0 : extent.y >= extent.z ? 1 : 2;
     auto key = [&](std::uint32_t piece) {
         const Box& b = ix.boxes[piece];
@@ -83,6 +93,7 @@ std::uint32_t buildNode(PieceIndex& ix, std::uint32_t first, std::uint32_t count
     const std::uint32_t right = buildNode(ix, first + half, count - half);
     ix.nodes[at].left = left;
     ix.nodes[at].right = right;
+    ix.nodes[at].box = unite(ix.nodes[left].box, ix.nodes[right].box);
     return at;
 }
 
@@ -90,6 +101,8 @@ std::shared_ptr<const PieceIndex> buildIndex(const Curve& c) {
     if (c.pieces.size() < kIndexedPieces) return nullptr;
     auto ix = std::make_shared<PieceIndex>();
     ix->boxes.resize(c.pieces.size());
+    ix->order.reserve(c.pieces.size());
+    ix->nodes.reserve(c.pieces.size() / 2 + 1);
     const double pad = 4 * c.tol;
     for (std::size_t i = 0; i < c.pieces.size(); ++i) {
         const Piece& q = c.pieces[i];

@@ -110,6 +110,8 @@ void HeadlessHost::commandOpen() {
     db_ = std::move(opened);
     journal_.clear();
     curves_.clear();
+    index_.reset();
+    groupMembers_.clear();
     selections_.clear();
     view_.reset();
     lastPoint_ = {};

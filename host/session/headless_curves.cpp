@@ -46,7 +46,9 @@ std::optional<Extents> HeadlessHost::extents(const Entity& e) {
 }
 bool HeadlessHost::transformBy(Entity& e, const Matrix& m) {
     curves_.forget(e.handle);
-    return transformEntity(db_, e, m);
+    bool moved = transformEntity(db_, e, m);
+    db_.touch(e.handle);
+    return moved;
 }
 
 }  // namespace wendu::host

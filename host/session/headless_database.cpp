@@ -23,7 +23,12 @@ bool HeadlessHost::erase(ObjectId id) {
     if (o->kind == Kind::Vertex) curves_.clear();
     // Groups forget their erased members.
     for (Handle r : o->reactors)
-        if (auto* group = db_.openForWriteAs<Group>(r)) std::erase(group->entities, id);
+        if (auto* group = db_.openForWriteAs<Group>(r)) {
+            std::erase(group->entities, id);
+            if (auto members = groupMembers_.find(r); members != groupMembers_.end())
+                members->second.erase(id);
+        }
+    groupMembers_.erase(id);
     db_.erase(id);
     return true;
 }
@@ -97,8 +102,12 @@ bool HeadlessHost::addToGroup(ObjectId groupId, ObjectId entity) {
     auto* group = db_.getAs<Group>(groupId);
     Object* member = db_.get(entity);
     if (!group || !member) return false;
-    if (std::find(group->entities.begin(), group->entities.end(), entity) != group->entities.end())
-        return true;
+    // Membership in constant time: a set beside the group's ordered list, made from the list
+    // when first needed and again whenever the list was changed elsewhere.
+    auto& members = groupMembers_[groupId];
+    if (members.size() != group->entities.size())
+        members = std::unordered_set<ObjectId>(group->entities.begin(), group->entities.end());
+    if (!members.insert(entity).second) return true;
     db_.openForWrite(groupId);
     db_.openForWrite(entity);
     group->entities.push_back(entity);

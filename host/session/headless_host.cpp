@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <unordered_set>
 
 #include "host/geometry/entity_outline.h"
 
@@ -236,25 +237,19 @@ TextAnswer HeadlessHost::getString(const std::string& prompt, bool spacesAllowed
     return a;
 }
 
+SpatialIndex& HeadlessHost::spatialIndex() const {
+    if (!index_) index_ = std::make_unique<SpatialIndex>(db_, &textMetrics());
+    return *index_;
+}
+
 ObjectId HeadlessHost::entityAt(const Vec3& wcs) const {
-    ObjectId best = 0;
-    double bestDistance = options_.pickbox;
-    auto* space = db_.getAs<BlockRecord>(db_.modelSpace());
-    if (!space) return 0;
-    for (Handle h : space->entities) {
-        auto* e = db_.getAs<Entity>(h);
-        if (!e) continue;
-        if (auto* layer = db_.record<Layer>(TableId::Layer, e->layer);
-            layer && (layer->frozen() || layer->off()))
-            continue;
-        double d = distanceToOutline(entityOutline(db_, *e, &textMetrics()), wcs);
-        // Among equally near entities the one made last wins.
-        if (d <= bestDistance) {
-            bestDistance = d;
-            best = h;
-        }
-    }
-    return best;
+    // The nearest within the pick box, leaving out what is not shown; among equally near
+    // entities the one made last wins.
+    auto shown = [&](const Entity& e) {
+        auto* layer = db_.record<Layer>(TableId::Layer, e.layer);
+        return !(layer && (layer->frozen() || layer->off()));
+    };
+    return spatialIndex().nearest(wcs, options_.pickbox, shown).handle;
 }
 
 PickAnswer HeadlessHost::pickEntity(const std::string& prompt) {
@@ -327,10 +322,11 @@ bool HeadlessHost::matchesFilter(const Entity& e, const SelectionFilter& filter)
 
 std::optional<std::vector<ObjectId>> HeadlessHost::askSelection(const SelectionFilter& filter) {
     std::vector<ObjectId> chosen;
+    std::unordered_set<ObjectId> taken;  // "all" twice over a large drawing stays linear
     auto add = [&](ObjectId id) {
         auto* e = db_.getAs<Entity>(id);
         if (!e || !matchesFilter(*e, filter)) return;
-        if (std::find(chosen.begin(), chosen.end(), id) == chosen.end()) chosen.push_back(id);
+        if (taken.insert(id).second) chosen.push_back(id);
     };
     auto* space = db_.getAs<BlockRecord>(db_.modelSpace());
     for (;;) {
@@ -359,16 +355,9 @@ std::optional<std::vector<ObjectId>> HeadlessHost::askSelection(const SelectionF
                 Box window;
                 window.add(ucsToWcs(item.value->a));
                 window.add(ucsToWcs(item.value->b));
-                if (space)
-                    for (Handle h : space->entities) {
-                        auto* e = db_.getAs<Entity>(h);
-                        if (!e) continue;
-                        auto outline = entityOutline(db_, *e, &textMetrics());
-                        bool take = item.value->kind == SelectionItem::Window
-                                        ? outlineInside(outline, window)
-                                        : outlineCrosses(outline, window);
-                        if (take) add(h);
-                    }
+                for (Handle h :
+                     spatialIndex().select(window, item.value->kind == SelectionItem::Crossing))
+                    add(h);
                 break;
             }
         }
@@ -561,12 +550,16 @@ Object* HeadlessHost::openObject(ObjectId id, OpenMode mode) {
             return nullptr;
     db_.openForWrite(id);  // the undo journal keeps it as it is now
     curves_.openedForWriting(id, o->kind == Kind::Vertex);
+    writing_.insert(id);
+    db_.touch(id);
     return o;
 }
 
 void HeadlessHost::closeObject(ObjectId id) {
     const Object* o = db_.get(id);
     curves_.closed(id, o && o->kind == Kind::Vertex);
+    // What was written while it was open: the index looks at it again.
+    if (writing_.erase(id) && o) db_.touch(id);
 }
 
 ObjectId HeadlessHost::findRecord(const std::string& table, const std::string& name) {

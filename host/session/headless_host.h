@@ -8,6 +8,8 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/host.h"
@@ -15,6 +17,7 @@
 #include "host/database/palette.h"
 #include "host/database/undo_journal.h"
 #include "host/geometry/curve_geometry.h"
+#include "host/index/spatial_index.h"
 #include "host/session/input_language.h"
 #include "host/session/line_source.h"
 #include "host/session/registry_file.h"
@@ -71,6 +74,8 @@ class HeadlessHost : public Host {
     // Saves an unsaved drawing beside its target as NAME.recovered.dxf (or
     // wendu.recovered.dxf in the current folder); the path written, or empty.
     std::string saveRecovery();
+    // The spatial index of model space that picks and selections ask.
+    SpatialIndex& spatialIndex() const;
     // What this host measures and draws texts with: fonts of the installation folder first.
     TextMetrics& textMetrics() const;
 
@@ -264,6 +269,10 @@ class HeadlessHost : public Host {
     std::optional<Extents> view_;  // ZOOM's window for -PLOT; none: the extents
     std::string error_;
     mutable std::unique_ptr<TextMetrics> textMetrics_;  // made when first needed
+    mutable std::unique_ptr<SpatialIndex> index_;       // made when first asked
+    std::unordered_set<ObjectId> writing_;              // opened for writing, not closed yet
+    // The members of the groups entities were added to, beside each group's ordered list.
+    std::unordered_map<ObjectId, std::unordered_set<ObjectId>> groupMembers_;
 };
 
 }  // namespace wendu::host

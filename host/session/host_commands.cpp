@@ -73,8 +73,13 @@ void HeadlessHost::undoSteps(long count, bool redo) {
         if (!(redo ? journal_.redo() : journal_.undo())) break;
         names += " " + step;
     }
-    // Objects were put back or taken away: what was built from the old ones goes.
-    if (moved > 0) curves_.clear();
+    // Objects were put back or taken away: what was built from the old ones goes (the journal
+    // restores objects without announcing each, so the spatial index is made again).
+    if (moved > 0) {
+        curves_.clear();
+        index_.reset();
+        groupMembers_.clear();
+    }
     if (moved == 0)
         out_ << (redo ? "\nNothing to redo." : "\nNothing to undo.");
     else

@@ -171,5 +171,27 @@ TEST_F(Undo, UndoAndRedoMessages) {
     }
 }
 
+// Picks and selections after UNDO and REDO see the drawing as it now is: an undone line cannot
+// be erased, a redone one can, and a line put back by undoing its erasure is found again.
+TEST_F(Undo, PicksFollowUndoAndRedo) {
+    struct Case {
+        const char* name;
+        const char* script;
+        std::size_t left;
+    };
+    const Case cases[] = {
+        {"undone line is not picked", "LINE\n0,0\n10,0\n\nU\nERASE\n5,0\n\n", 0},
+        {"redone line is picked", "LINE\n0,0\n10,0\n\nU\nREDO\nERASE\n5,0\n\n", 0},
+        {"line put back is picked again",
+         "LINE\n0,0\n10,0\n\nERASE\n5,0\n\nU\nLINE\n0,5\n10,5\n\nERASE\n5,0\n\n", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramRun r = run(c.script, "", "picks.dxf");
+        ASSERT_EQ(r.status, 0) << r.err << r.out;
+        EXPECT_EQ(modelCount("picks.dxf"), c.left) << r.out;
+    }
+}
+
 }  // namespace
 }  // namespace wendu::test_support

@@ -1,0 +1,384 @@
+#include "host/index/spatial_index.h"
+
+#include <algorithm>
+#include <boost/geometry.hpp>
+#include <boost/geometry/index/rtree.hpp>
+#include <boost/iterator/function_output_iterator.hpp>
+#include <cmath>
+#include <thread>
+
+#include "host/database/name_case.h"
+
+namespace wendu::host {
+
+namespace bg = boost::geometry;
+namespace bgi = boost::geometry::index;
+
+namespace {
+
+using TreePoint = bg::model::point<double, 2, bg::cs::cartesian>;
+using TreeBox = bg::model::box<TreePoint>;
+using TreeValue = std::pair<TreeBox, Handle>;
+
+TreeBox treeBox(const Box& b) {
+    return {{b.min.x, b.min.y}, {b.max.x, b.max.y}};
+}
+
+bool finite(const Vec3& p) {
+    return std::isfinite(p.x) && std::isfinite(p.y);
+}
+
+// The box of the finite points of an outline; `exactOnly` when some point is not finite
+// (such an outline is never wholly inside a window, so its box alone does not say).
+Box finiteBox(const std::vector<Chain>& outline, bool& exactOnly) {
+    Box b;
+    exactOnly = false;
+    for (const Chain& c : outline)
+        for (const Vec3& p : c) {
+            if (finite(p))
+                b.add({p.x, p.y, 0});
+            else
+                exactOnly = true;
+        }
+    return b;
+}
+
+bool boxInside(const Box& inner, const Box& outer) {
+    return inner.min.x >= outer.min.x && inner.max.x <= outer.max.x && inner.min.y >= outer.min.y &&
+           inner.max.y <= outer.max.y;
+}
+
+// Entities whose outline needs no text layout: their boxes can be worked out on any thread.
+bool outlinedWithoutText(Kind kind) {
+    switch (kind) {
+        case Kind::Line:
+        case Kind::Circle:
+        case Kind::Arc:
+        case Kind::Ellipse:
+        case Kind::LwPolyline:
+        case Kind::Polyline:
+        case Kind::Spline:
+        case Kind::Ray:
+        case Kind::XLine:
+        case Kind::Point:
+        case Kind::Hatch:
+        case Kind::Leader:
+            return true;
+        default:
+            return false;
+    }
+}
+
+Box normalized(const Box& b) {
+    Box n;
+    n.add({std::min(b.min.x, b.max.x), std::min(b.min.y, b.max.y), 0});
+    n.add({std::max(b.min.x, b.max.x), std::max(b.min.y, b.max.y), 0});
+    return n;
+}
+
+}  // namespace
+
+struct SpatialIndex::Tree {
+    bgi::rtree<TreeValue, bgi::rstar<16>> rtree;
+};
+
+SpatialIndex::SpatialIndex(Database& db, TextMetrics* metrics)
+    : db_(db), metrics_(metrics), tree_(std::make_unique<Tree>()) {
+    db_.addListener(this);
+}
+
+SpatialIndex::~SpatialIndex() {
+    if (!closed_) db_.removeListener(this);
+}
+
+void SpatialIndex::databaseReplaced() {
+    built_ = false;  // built again from the new contents at the next question
+    tree_->rtree.clear();
+    entries_.clear();
+    dirty_.clear();
+    changedBlocks_.clear();
+    references_.clear();
+    referenced_.clear();
+}
+
+void SpatialIndex::databaseClosed() {
+    databaseReplaced();
+    closed_ = true;
+}
+
+// ---- following the database ----------------------------------------------------------------
+
+void SpatialIndex::objectAdded(const Object& object) {
+    if (built_) mark(object, true);
+}
+
+void SpatialIndex::objectChanged(const Object& object) {
+    if (built_) mark(object, false);
+}
+
+void SpatialIndex::objectErased(const Object& object) {
+    if (!built_) return;
+    if (object.owner == modelSpace_ && entries_.count(object.handle)) {
+        removeFromTree(object.handle);
+        forgetReference(object.handle);
+        entries_.erase(object.handle);
+        dirty_.erase(object.handle);
+        return;
+    }
+    mark(object, false);
+}
+
+void SpatialIndex::mark(const Object& object, bool added) {
+    if (object.kind == Kind::BlockRecord) {
+        // Its base point or its contents: every reference that draws it.
+        changedBlocks_.insert(foldNameCase(static_cast<const BlockRecord&>(object).name));
+        return;
+    }
+    if (!isEntityKind(object.kind)) return;
+    const Object* owner = db_.get(object.owner);
+    if (!owner) return;
+    if (owner->kind == Kind::BlockRecord) {
+        if (owner->handle == modelSpace_) {
+            if (added && !entries_.count(object.handle))
+                entries_[object.handle].order = nextOrder_++;
+            if (entries_.count(object.handle)) dirty_.insert(object.handle);
+        } else {
+            changedBlocks_.insert(foldNameCase(static_cast<const BlockRecord*>(owner)->name));
+        }
+        return;
+    }
+    // An attribute, a vertex or an end of sequence: its owner changes with it.
+    if (isEntityKind(owner->kind)) mark(*owner, false);
+}
+
+// ---- keeping the tree ----------------------------------------------------------------------
+
+std::vector<Chain> SpatialIndex::outlineOf(const Entity& e) const {
+    return entityOutline(db_, e, metrics_);
+}
+
+void SpatialIndex::removeFromTree(Handle h) {
+    auto it = entries_.find(h);
+    if (it == entries_.end() || it->second.box.empty) return;
+    tree_->rtree.remove(TreeValue{treeBox(it->second.box), h});
+    it->second.box = Box{};
+}
+
+void SpatialIndex::forgetReference(Handle h) {
+    auto old = referenced_.find(h);
+    if (old == referenced_.end()) return;
+    if (auto it = references_.find(old->second); it != references_.end()) {
+        it->second.erase(h);
+        if (it->second.empty()) references_.erase(it);
+    }
+    referenced_.erase(old);
+}
+
+void SpatialIndex::refresh(Handle h) {
+    auto it = entries_.find(h);
+    if (it == entries_.end()) return;
+    removeFromTree(h);
+    forgetReference(h);
+    auto* e = db_.getAs<Entity>(h);
+    if (!e || e->owner != modelSpace_) {
+        entries_.erase(it);
+        return;
+    }
+    if (e->kind == Kind::Insert) {
+        std::string name = foldNameCase(static_cast<const Insert*>(e)->block);
+        references_[name].insert(h);
+        referenced_[h] = std::move(name);
+    }
+    Box box = finiteBox(outlineOf(*e), it->second.exactOnly);
+    it->second.box = box;
+    if (!box.empty) tree_->rtree.insert(TreeValue{treeBox(box), h});
+}
+
+void SpatialIndex::build() {
+    built_ = true;
+    modelSpace_ = db_.modelSpace();
+    entries_.clear();
+    references_.clear();
+    referenced_.clear();
+    dirty_.clear();
+    changedBlocks_.clear();
+    auto* space = db_.getAs<BlockRecord>(modelSpace_);
+    std::vector<Handle> handles;
+    if (space) handles.assign(space->entities.begin(), space->entities.end());
+    // Boxes of the plain geometry on all cores; texts and block references (which lay out
+    // texts with the one set of fonts) on this thread.
+    std::vector<Box> boxes(handles.size());
+    std::vector<char> exact(handles.size(), 0);
+    std::vector<const Entity*> entities(handles.size());
+    for (std::size_t i = 0; i < handles.size(); ++i) entities[i] = db_.getAs<Entity>(handles[i]);
+    unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, 16u);
+    if (handles.size() < 20000) workers = 1;
+    auto boxesOf = [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i)
+            if (entities[i] && outlinedWithoutText(entities[i]->kind)) {
+                bool flag = false;
+                boxes[i] = finiteBox(outlineOf(*entities[i]), flag);
+                exact[i] = flag;
+            }
+    };
+    std::vector<std::thread> threads;
+    std::size_t step = (handles.size() + workers - 1) / workers;
+    for (unsigned w = 1; w < workers; ++w)
+        threads.emplace_back(boxesOf, std::min(handles.size(), w * step),
+                             std::min(handles.size(), (w + 1) * step));
+    boxesOf(0, std::min(handles.size(), step));
+    for (auto& t : threads) t.join();
+
+    std::vector<TreeValue> values;
+    values.reserve(handles.size());
+    entries_.reserve(handles.size());
+    for (std::size_t i = 0; i < handles.size(); ++i) {
+        const Entity* e = entities[i];
+        if (!e) continue;
+        Entry& entry = entries_[handles[i]];
+        entry.order = nextOrder_++;
+        if (!outlinedWithoutText(e->kind)) {
+            bool flag = false;
+            boxes[i] = finiteBox(outlineOf(*e), flag);
+            exact[i] = flag;
+        }
+        if (e->kind == Kind::Insert) {
+            std::string name = foldNameCase(static_cast<const Insert*>(e)->block);
+            references_[name].insert(handles[i]);
+            referenced_[handles[i]] = std::move(name);
+        }
+        entry.box = boxes[i];
+        entry.exactOnly = exact[i] != 0;
+        if (!entry.box.empty) values.emplace_back(treeBox(entry.box), handles[i]);
+    }
+    // The packing constructor: one pass, a better tree than inserting one by one.
+    tree_->rtree = decltype(tree_->rtree)(values.begin(), values.end());
+}
+
+void SpatialIndex::markBlockReferences() {
+    if (changedBlocks_.empty()) return;
+    std::unordered_set<std::string> changed = std::move(changedBlocks_);
+    changedBlocks_.clear();
+    // A block that draws a changed block has changed too.
+    bool grew = !references_.empty();
+    while (grew) {
+        grew = false;
+        for (Handle h : db_.table(TableId::BlockRecord).records) {
+            auto* block = db_.getAs<BlockRecord>(h);
+            if (!block || h == modelSpace_) continue;
+            std::string name = foldNameCase(block->name);
+            if (changed.count(name)) continue;
+            for (Handle member : block->entities) {
+                auto* insert = db_.getAs<Insert>(member);
+                if (insert && changed.count(foldNameCase(insert->block))) {
+                    changed.insert(name);
+                    grew = true;
+                    break;
+                }
+            }
+        }
+    }
+    for (const std::string& name : changed)
+        if (auto it = references_.find(name); it != references_.end())
+            dirty_.insert(it->second.begin(), it->second.end());
+}
+
+void SpatialIndex::update() {
+    if (closed_) return;
+    if (!built_) {
+        build();
+        return;
+    }
+    markBlockReferences();
+    std::unordered_set<Handle> dirty = std::move(dirty_);
+    dirty_.clear();
+    for (Handle h : dirty) refresh(h);
+}
+
+// ---- questions -----------------------------------------------------------------------------
+
+std::vector<Handle> SpatialIndex::inDrawingOrder(std::vector<Handle> handles) const {
+    std::sort(handles.begin(), handles.end(),
+              [&](Handle a, Handle b) { return entries_.at(a).order < entries_.at(b).order; });
+    return handles;
+}
+
+std::vector<Handle> SpatialIndex::query(const Box& box) {
+    update();
+    if (box.empty) return {};
+    std::vector<Handle> out;
+    tree_->rtree.query(
+        bgi::intersects(treeBox(normalized(box))),
+        boost::make_function_output_iterator([&](const TreeValue& v) { out.push_back(v.second); }));
+    return inDrawingOrder(std::move(out));
+}
+
+std::vector<Handle> SpatialIndex::queryInside(const Box& box) {
+    update();
+    if (box.empty) return {};
+    std::vector<Handle> out;
+    tree_->rtree.query(
+        bgi::covered_by(treeBox(normalized(box))),
+        boost::make_function_output_iterator([&](const TreeValue& v) { out.push_back(v.second); }));
+    return inDrawingOrder(std::move(out));
+}
+
+std::vector<SpatialIndex::Hit> SpatialIndex::within(const Vec3& p, double radius,
+                                                    const Accept& accept) {
+    std::vector<Hit> hits;
+    if (closed_) return hits;
+    if (!finite(p) || !(radius >= 0) || !std::isfinite(radius)) return hits;
+    Box around;
+    around.add({p.x - radius, p.y - radius, 0});
+    around.add({p.x + radius, p.y + radius, 0});
+    for (Handle h : query(around)) {
+        auto* e = db_.getAs<Entity>(h);
+        if (!e || (accept && !accept(*e))) continue;
+        double d = distanceToOutline(outlineOf(*e), p);
+        if (d <= radius) hits.push_back({h, d});
+    }
+    // Nearest first; equally near: the later one first, as a pick takes it.
+    std::stable_sort(hits.begin(), hits.end(), [&](const Hit& a, const Hit& b) {
+        if (a.distance != b.distance) return a.distance < b.distance;
+        return entries_.at(a.handle).order > entries_.at(b.handle).order;
+    });
+    return hits;
+}
+
+SpatialIndex::Hit SpatialIndex::nearest(const Vec3& p, double radius, const Accept& accept) {
+    auto hits = within(p, radius, accept);
+    return hits.empty() ? Hit{} : hits.front();
+}
+
+std::vector<Handle> SpatialIndex::select(const Box& window, bool crossing) {
+    std::vector<Handle> out;
+    if (window.empty || closed_) return out;
+    Box w = normalized(window);
+    for (Handle h : query(w)) {
+        const Entry& entry = entries_.at(h);
+        if (!entry.exactOnly && boxInside(entry.box, w)) {
+            out.push_back(h);  // wholly inside: no need to look closer
+            continue;
+        }
+        if (!crossing && !entry.exactOnly) continue;  // reaches out of the window
+        auto* e = db_.getAs<Entity>(h);
+        if (!e) continue;
+        auto outline = outlineOf(*e);
+        if (crossing ? outlineCrosses(outline, w) : outlineInside(outline, w)) out.push_back(h);
+    }
+    return out;
+}
+
+std::optional<Box> SpatialIndex::bounds(Handle h) {
+    update();
+    auto it = entries_.find(h);
+    if (it == entries_.end() || it->second.box.empty) return std::nullopt;
+    return it->second.box;
+}
+
+std::size_t SpatialIndex::size() {
+    update();
+    return tree_->rtree.size();
+}
+
+}  // namespace wendu::host
