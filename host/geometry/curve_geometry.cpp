@@ -140,9 +140,10 @@ namespace {
 // times and has the tree from the third question on.
 constexpr int kSearchesBeforeIndex = 3;
 
-void indexWhenSearchedOften(CurveCache::Entry& entry, bool search) {
+void indexWhenSearchedOften(CurveCache::Entry& entry, bool search, bool now) {
     if (!search || !entry.curve || entry.curve->index) return;
-    if (++entry.searches >= kSearchesBeforeIndex) entry.curve->index = buildIndex(*entry.curve);
+    if (++entry.searches >= kSearchesBeforeIndex || now)
+        entry.curve->index = buildIndex(*entry.curve);
 }
 
 // The curve of the entity, extended when asked; taken from the cache (or put there) for the
@@ -150,7 +151,7 @@ void indexWhenSearchedOften(CurveCache::Entry& entry, bool search) {
 // for points on the curve (the box tree helps it).
 std::shared_ptr<const Curve> curveFor(const Database& db, const Entity& e, bool extend,
                                       CurveCache* cache, bool search = false,
-                                      CurveCache::Entry** kept = nullptr) {
+                                      CurveCache::Entry** kept = nullptr, bool indexNow = false) {
     auto build = [&]() -> std::shared_ptr<Curve> {
         auto c = maybeExtended(db, e, extend);
         if (!c) return nullptr;
@@ -169,7 +170,7 @@ std::shared_ptr<const Curve> curveFor(const Database& db, const Entity& e, bool 
                 entry->searches = 0;
                 entry->lastClosest.reset();
             }
-            indexWhenSearchedOften(*entry, search);
+            indexWhenSearchedOften(*entry, search, indexNow);
             if (kept) *kept = entry.get();
             return entry->curve;
         }
@@ -178,7 +179,7 @@ std::shared_ptr<const Curve> curveFor(const Database& db, const Entity& e, bool 
     entry->extend = extend;
     entry->print = std::move(*print);
     entry->curve = build();
-    indexWhenSearchedOften(*entry, search);
+    indexWhenSearchedOften(*entry, search, indexNow);
     if (kept) *kept = entry.get();
     std::shared_ptr<const Curve> curve = entry->curve;
     auto& entries = cache->entries();
@@ -323,8 +324,12 @@ std::vector<std::unique_ptr<Entity>> curveOffset(const Database& db, const Entit
 
 std::vector<Vec3> curveIntersections(const Database& db, const Entity& a, const Entity& b,
                                      Extend extend, CurveCache* cache) {
-    auto ca = curveFor(db, a, extend == Extend::This || extend == Extend::Both, cache, true);
-    auto cb = curveFor(db, b, extend == Extend::Other || extend == Extend::Both, cache, true);
+    // Crossings of two long curves without their box trees would pair every piece with every
+    // other: they are indexed at once.
+    auto ca = curveFor(db, a, extend == Extend::This || extend == Extend::Both, cache, true,
+                       nullptr, true);
+    auto cb = curveFor(db, b, extend == Extend::Other || extend == Extend::Both, cache, true,
+                       nullptr, true);
     if (!ca || !cb) return {};
     return intersections(*ca, *cb);
 }
