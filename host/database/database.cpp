@@ -85,9 +85,12 @@ void Database::erase(Handle h) {
         auto& list = owner->entities;
         auto at = std::find(list.rbegin(), list.rend(), h);
         if (at != list.rend()) {
-            std::size_t i = static_cast<std::size_t>(std::distance(list.begin(), std::next(at).base()));
+            std::size_t i =
+                static_cast<std::size_t>(std::distance(list.begin(), std::next(at).base()));
             list.erase(std::next(at).base());
-            if (j) j->listChanged(UndoJournal::Change::What::BlockContent, false, owner->handle, 0, i, h);
+            if (j)
+                j->listChanged(UndoJournal::Change::What::BlockContent, false, owner->handle, 0, i,
+                               h);
         }
     }
     // Only objects of the objects section are listed in its order; entities never are.
@@ -114,6 +117,10 @@ Object* Database::openForWrite(Handle h) {
     Object* o = get(h);
     if (o && journal()) journal()->willModify(h);
     return o;
+}
+
+Database::JournalLink::~JournalLink() {
+    if (journal) journal->databaseGone_ = true;
 }
 
 Database::JournalLink& Database::JournalLink::operator=(JournalLink&&) noexcept {

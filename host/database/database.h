@@ -200,6 +200,9 @@ class Database {
         JournalLink() = default;
         JournalLink(JournalLink&&) noexcept {}
         JournalLink& operator=(JournalLink&&) noexcept;
+        // A database that goes before its journal lets it know, so the journal does not
+        // reach for it afterwards.
+        ~JournalLink();
     };
     UndoJournal* journal() const { return link_.journal; }
 

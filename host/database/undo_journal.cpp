@@ -52,7 +52,7 @@ UndoJournal::UndoJournal(Database& db) : db_(db) {
 }
 
 UndoJournal::~UndoJournal() {
-    if (db_.link_.journal == this) db_.link_.journal = nullptr;
+    if (!databaseGone_ && db_.link_.journal == this) db_.link_.journal = nullptr;
 }
 
 void UndoJournal::attach() {

@@ -127,6 +127,7 @@ class UndoJournal {
     void forgetHistory();
 
     Database& db_;
+    bool databaseGone_ = false;  // the database was destroyed before this journal
     int depth_ = 0;
     Step open_;                         // the step being recorded
     std::unordered_set<Handle> known_;  // added or copied in the open step

@@ -207,5 +207,15 @@ TEST(UndoJournal, HistoryIsForgottenWhenItNoLongerDescribesTheDrawing) {
     }
 }
 
+// A journal that outlives its drawing (a host kept while the drawing is replaced) lets go of
+// it without touching it: the sanitizer build sees any use after the drawing is freed.
+TEST(UndoJournalLifetime, AJournalOutlivingItsDrawingDoesNotReachForIt) {
+    auto db = std::make_unique<host::Database>(host::Database::makeNew());
+    auto journal = std::make_unique<host::UndoJournal>(*db);
+    db.reset();
+    journal.reset();
+    SUCCEED();
+}
+
 }  // namespace
 }  // namespace wendu::host
