@@ -121,7 +121,7 @@ TEST(SweptArcs, TracksFitTheirSamplesWithinAMillimetreWithFewVertices) {
             for (std::size_t i = 0; i + 1 < fitted.size(); ++i)
                 best = std::min(best, distanceToBulgeSegment(fitted[i].point, fitted[i + 1].point,
                                                              fitted[i].bulge, p));
-            ASSERT_LT(best, 0.1e-6);
+            ASSERT_LT(best, 0.001 + 1e-9);
         }
     }
     // A circle's samples become arcs of the circle's own radius.
