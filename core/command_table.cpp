@@ -25,6 +25,7 @@
 #include "signs/settings_command.h"
 #include "signs/settings_dialog.h"
 #include "signs/signs_command.h"
+#include "swept/swept_macro.h"
 
 namespace wendu {
 
@@ -99,6 +100,7 @@ const std::vector<MacroRow>& macroRows() {
         {kGreySignsMacro, &GreySignsMacro},
         {kAboutMacro, &AboutMacro},
         {kSettingsMacro, &SettingsMacro},
+        {"Przejezdnosci", &PrzejezdnosciMacro},
     };
     return rows;
 }

@@ -3,6 +3,7 @@
 // command line, an adapter for a desktop CAD program would implement it over that program.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -376,6 +377,12 @@ class Host {
     virtual int messageBox(const std::string& text, const std::string& caption, int flags) = 0;
     virtual std::optional<std::string> browseForFolder(const std::string& title) = 0;
     virtual std::string drawingExtension() const = 0;
+    // The contents of a small data file of the installation (a vehicle, say); none when it
+    // cannot be read or is larger than `limit` bytes.
+    virtual std::optional<std::string> readTextFile(const std::string& /*path*/,
+                                                    std::size_t /*limit*/) {
+        return std::nullopt;
+    }
 
     // Dialogs: shows a modal dialog until it ends; hides it for picks and restores it.
     virtual int runDialog(Dialog& dialog) = 0;

@@ -250,9 +250,19 @@ bool ringCrossesItself(const std::vector<Vec2>& ring) {
 SweptReport reportOf(const Vehicle& v, const GuidePath& path, const Drive& d, bool reverse) {
     SweptReport r;
     r.minAxleRadius.assign(v.units.size(), std::nullopt);
-    // Off-tracking against the path and its straight run-out.
-    std::vector<PathPiece> pieces = path.pieces();
-    if (!pieces.empty() && !d.poses.empty()) {
+    // The vehicle stands straight behind the start and runs out straight past the end: both
+    // belong to the path it is measured from.
+    std::vector<PathPiece> pieces;
+    if (!path.empty() && !d.poses.empty()) {
+        const PathPiece& first = path.pieces().front();
+        PathPiece before;
+        before.length = v.overallLength() + std::max(0.0, -d.poses.front().s) + 1;
+        before.heading0 = first.heading0;
+        before.start = first.start - before.length * along(first.heading0);
+        pieces.push_back(before);
+    }
+    pieces.insert(pieces.end(), path.pieces().begin(), path.pieces().end());
+    if (!path.empty() && !d.poses.empty()) {
         const PathPiece& lastPiece = pieces.back();
         PathPiece on;
         on.start = lastPiece.pointAt(lastPiece.length);

@@ -241,7 +241,12 @@ std::string vehicleProblem(const Vehicle& v) {
         if (!(u.wheelbase > 0)) return unit + "the wheelbase must be greater than 0";
         if (!(u.width > 0)) return unit + "the width must be greater than 0";
         if (u.track < 0 || u.track > u.width) return unit + "the track must lie within the width";
-        if (u.frontOverhang < 0 || u.rearOverhang < 0) return unit + "overhangs cannot be negative";
+        // A drawbar trailer's body starts behind its coupling: a following unit's front overhang
+        // may be negative, as long as the body still reaches its axle.
+        if (u.rearOverhang < 0 || (i == 0 && u.frontOverhang < 0))
+            return unit + "overhangs cannot be negative";
+        if (i > 0 && u.frontOverhang <= -u.wheelbase)
+            return unit + "the body must reach ahead of its axle";
     }
     if (v.units[0].maxSteerDeg < 0 || v.units[0].maxSteerDeg >= 90)
         return "the steering lock must be from 0 to less than 90 degrees";

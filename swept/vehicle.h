@@ -10,7 +10,8 @@ namespace wendu::swept {
 // One rigid unit. The first unit's wheelbase runs from its front axle to its (effective) rear
 // axle and its overhangs are measured from those axles; a following unit's wheelbase runs from
 // its hitch (the coupling on the unit before it) to its axle, its front overhang ahead of the
-// hitch and its rear overhang behind the axle.
+// hitch (negative when the body starts behind the hitch, as a drawbar trailer's does) and its
+// rear overhang behind the axle.
 struct Unit {
     double wheelbase = 0;
     double frontOverhang = 0;

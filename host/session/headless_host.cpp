@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <unordered_set>
 
 #include "host/geometry/entity_outline.h"
@@ -692,6 +693,20 @@ bool HeadlessHost::isMenuGroupLoaded(const std::string& group) {
 bool HeadlessHost::fileExists(const std::string& path) {
     std::error_code ec;
     return std::filesystem::is_regular_file(localPath(path), ec);
+}
+
+std::optional<std::string> HeadlessHost::readTextFile(const std::string& path, std::size_t limit) {
+    std::error_code ec;
+    const std::string local = localPath(path);
+    if (!std::filesystem::is_regular_file(local, ec)) return std::nullopt;
+    const auto size = std::filesystem::file_size(local, ec);
+    if (ec || size > limit) return std::nullopt;
+    std::ifstream in(local, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string text(static_cast<std::size_t>(size), '\0');
+    in.read(text.data(), static_cast<std::streamsize>(size));
+    if (static_cast<std::uintmax_t>(in.gcount()) != size) return std::nullopt;
+    return text;
 }
 
 bool HeadlessHost::folderExists(const std::string& path) {

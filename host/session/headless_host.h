@@ -173,6 +173,7 @@ class HeadlessHost : public Host {
     int messageBox(const std::string& text, const std::string& caption, int flags) override;
     std::optional<std::string> browseForFolder(const std::string& title) override;
     std::string drawingExtension() const override { return ".dxf"; }
+    std::optional<std::string> readTextFile(const std::string& path, std::size_t limit) override;
 
     int runDialog(Dialog& dialog) override;
     void hideDialog(Dialog& dialog) override;

@@ -151,5 +151,37 @@ TEST(SweptReport, SteadyTurnGivesTheAxleRadiusAndTheOfftracking) {
     EXPECT_TRUE(r.lockExceeded.empty());
 }
 
+TEST(SweptReport, TheVehicleStandingBehindTheStartIsNotOffTracked) {
+    // Off-tracking is measured from the path extended straight at both ends: the axles behind
+    // the start stand on that extension, not off the path by their distance from its start.
+    struct Case {
+        const char* name;
+        double radius;  // 0: a straight
+        bool reverse;
+        bool trailer;
+    };
+    const Case cases[] = {
+        {"bus on a straight", 0, false, false},
+        {"semi on a straight", 0, false, true},
+        {"semi reversing on a straight", 0, true, true},
+        {"bus on a wide curve", 60, false, false},
+    };
+    for (const Case& c : cases) {
+        PathPiece q;
+        q.length = 80;
+        q.curvature = c.radius > 0 ? 1 / c.radius : 0;
+        GuidePath path({q});
+        Vehicle v = c.trailer ? semi() : bus();
+        DriveOptions o;
+        o.reverse = c.reverse;
+        Drive d = drive(v, path, o);
+        SweptReport r = reportOf(v, path, d, c.reverse);
+        // On the wide curve the rear axle settles towards sqrt(R^2 - L^2), 0.29 m inside.
+        const double expected = c.radius > 0 ? c.radius - std::sqrt(60 * 60 - 5.9 * 5.9) : 0;
+        EXPECT_LE(r.maxOfftracking, expected + 1e-6) << c.name;
+        EXPECT_GE(r.maxOfftracking, 0.8 * expected) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace wendu::swept
