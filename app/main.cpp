@@ -13,6 +13,7 @@ const std::vector<Subcommand>& subcommands() {
     static const std::vector<Subcommand> table = {
         runSubcommand(),     shellSubcommand(), commandsSubcommand(),
         convertSubcommand(), plotSubcommand(),  scheduleSubcommand(),
+        sweptSubcommand(),
     };
     return table;
 }

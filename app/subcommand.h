@@ -62,5 +62,6 @@ Subcommand commandsSubcommand();  // app/list_commands.cpp
 Subcommand convertSubcommand();   // app/convert_command.cpp
 Subcommand plotSubcommand();      // app/plot_command.cpp
 Subcommand scheduleSubcommand();  // app/schedule_command.cpp
+Subcommand sweptSubcommand();     // app/swept_command.cpp
 
 }  // namespace wendu::app
