@@ -69,27 +69,37 @@ std::vector<Vec2> hullOf(std::vector<Vec2> p) {
     return h;
 }
 
-// Widest and narrowest t where o + t n meets the convex region grown by the margin (its
-// Minkowski sum with a disc: the region, a strip along each edge and a circle at each corner).
+// Widest and narrowest t where o + t n meets the convex region (counter-clockwise) grown by
+// the margin: its Minkowski sum with a disc, bounded by the edges moved out by the margin and
+// arcs round the corners. The line leaves the region through that boundary, and each corner's
+// whole circle lies inside the region, so the extreme meetings with the moved edges and the
+// circles are the ends of the interval.
 void meetRegion(Vec2 o, Vec2 n, const std::vector<Vec2>& hull, double margin, double& lo,
                 double& hi) {
-    double t0, t1;
-    auto take = [&] {
-        lo = std::min(lo, t0);
-        hi = std::max(hi, t1);
-    };
     if (hull.size() < 3) return;
-    if (clipLine(o, n, hull.data(), hull.size(), t0, t1)) take();
-    if (margin <= 0) return;
+    double t0, t1;
+    if (margin <= 0) {
+        if (clipLine(o, n, hull.data(), hull.size(), t0, t1)) {
+            lo = std::min(lo, t0);
+            hi = std::max(hi, t1);
+        }
+        return;
+    }
     for (std::size_t i = 0; i < hull.size(); ++i) {
         Vec2 a = hull[i], b = hull[(i + 1) % hull.size()];
-        double l = length(b - a);
-        if (l == 0) continue;
-        Vec2 out{(b - a).y / l * margin,
-                 -(b - a).x / l * margin};  // right of a counter-clockwise edge
-        Vec2 strip[4] = {a, a + out, b + out, b};
-        if (clipLine(o, n, strip, 4, t0, t1)) take();
-        if (clipCircle(o, n, a, margin, t0, t1)) take();
+        if (clipCircle(o, n, a, margin, t0, t1)) {
+            lo = std::min(lo, t0);
+            hi = std::max(hi, t1);
+        }
+        Vec2 e = b - a;
+        double l = length(e), denominator = cross(n, e);
+        if (l == 0 || std::fabs(denominator) < 1e-15 * l) continue;
+        Vec2 moved = a + Vec2{e.y / l * margin, -e.x / l * margin};  // right of the edge: out
+        double u = cross(moved - o, n) / denominator;
+        if (u < 0 || u > 1) continue;
+        double t = cross(moved - o, e) / denominator;
+        lo = std::min(lo, t);
+        hi = std::max(hi, t);
     }
 }
 
@@ -159,7 +169,12 @@ std::vector<Vec2> sweptEnvelope(const Vehicle& v, const GuidePath& path, const D
     // gap is of the second order in the step); the union of outlines alone would leave notches
     // between the poses as deep as the step times the corners' drift.
     const std::size_t units = v.units.size();
-    std::vector<std::vector<Vec2>> bodies(d.poses.size() * units);
+    struct Body {
+        std::vector<Vec2> hull;
+        Vec2 centre;  // of a circle holding the hull
+        double radius = 0;
+    };
+    std::vector<Body> bodies(d.poses.size() * units);
     for (std::size_t i = 0; i < d.poses.size(); ++i)
         for (std::size_t k = 0; k < units; ++k) {
             auto now = bodyOutline(v, d.poses[i], k);
@@ -168,7 +183,10 @@ std::vector<Vec2> sweptEnvelope(const Vehicle& v, const GuidePath& path, const D
                 auto next = bodyOutline(v, d.poses[i + 1], k);
                 points.insert(points.end(), next.begin(), next.end());
             }
-            bodies[i * units + k] = hullOf(points);
+            Body& body = bodies[i * units + k];
+            body.hull = hullOf(points);
+            for (Vec2 q : body.hull) body.centre = body.centre + (1.0 / body.hull.size()) * q;
+            for (Vec2 q : body.hull) body.radius = std::max(body.radius, length(q - body.centre));
         }
     std::size_t lowPose = 0;
     for (std::size_t station = 0; station <= count; ++station) {
@@ -178,8 +196,17 @@ std::vector<Vec2> sweptEnvelope(const Vehicle& v, const GuidePath& path, const D
         double lo = kInf, hi = -kInf;
         while (lowPose < d.poses.size() && d.poses[lowPose].s < u - reach) ++lowPose;
         for (std::size_t i = lowPose; i < d.poses.size() && d.poses[i].s <= u + reach; ++i)
-            for (std::size_t k = 0; k < v.units.size(); ++k)
-                meetRegion(o, n, bodies[i * units + k], margin, lo, hi);
+            for (std::size_t k = 0; k < v.units.size(); ++k) {
+                // Most bodies within reach lie off this normal, or within what it already
+                // meets: a circle round each rules those out without clipping.
+                const Body& body = bodies[i * units + k];
+                const Vec2 c = body.centre - o;
+                const double r = body.radius + margin;
+                if (std::fabs(cross(n, c)) > r) continue;
+                const double along = dot(c, n);
+                if (lo <= along - r && along + r <= hi) continue;
+                meetRegion(o, n, body.hull, margin, lo, hi);
+            }
         if (lo > hi) continue;
         left.push_back(o + hi * n);
         right.push_back(o + lo * n);
