@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/input.h"
+#include "swept/clicked_path.h"
 #include "swept/run_report.h"
 #include "swept/swept_dialog.h"
 #include "swept/swept_drawing.h"
@@ -13,7 +14,7 @@ namespace wendu {
 
 namespace {
 
-constexpr char kPathText[] = "\nPick the path: a line, an arc or a polyline.";
+constexpr char kPathText[] = "\nThe path: a line, an arc or a polyline, or points clicked ";
 constexpr char kKerbText[] =
     "\nPick the kerb lines to check the envelope against (Enter for none):";
 
@@ -29,15 +30,25 @@ void PrzejezdnosciMacro() {
     RememberedSweptChoice() = dialog.choice();
     const SweptSettings& settings = dialog.choice().settings;
 
-    PromptText(kPathText);
-    const ObjectId picked = PickEntity();
-    if (!picked) return;
     std::optional<GuidePath> path;
     std::string why;
-    if (Opened<Entity> e = currentHost().open<Entity>(picked)) path = guidePathOf(*e, why);
-    if (!path) {
-        PromptText("\nThe path cannot be used: " + why + ".");
-        return;
+    TextAnswer how = GetKeyword(kPathText, "Object Points", "Object");
+    if (how.status != kNormal) return;
+    if (how.text == "Points") {
+        auto vertices = AskClickedPath();
+        if (vertices) path = guidePathOfVertices(*vertices);
+        if (!path) {
+            PromptText("\nThe path needs a first straight of some length.");
+            return;
+        }
+    } else {
+        const ObjectId picked = PickEntity();
+        if (!picked) return;
+        if (Opened<Entity> e = currentHost().open<Entity>(picked)) path = guidePathOf(*e, why);
+        if (!path) {
+            PromptText("\nThe path cannot be used: " + why + ".");
+            return;
+        }
     }
     PromptText(kKerbText);
     std::vector<ObjectId> kerbs;

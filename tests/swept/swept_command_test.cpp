@@ -11,6 +11,7 @@
 
 #include "core/command_table.h"
 #include "drawing/drawing_services.h"
+#include "swept/clicked_path.h"
 #include "swept/swept_dialog.h"
 #include "swept/swept_drawing.h"
 #include "swept/swept_macro.h"
@@ -100,7 +101,7 @@ class SweptCommand : protected test_support::HeadlessSession<>, public ::testing
 TEST_F(SweptCommand, DrawsEveryKindOnItsLayerAsOneGroupAndPrintsTheReport) {
     ASSERT_TRUE(
         run("Trajektoria\nVehicle = Semi\nOutline every [m] = 10\npress Draw\n"
-            "30,0\n\n"))
+            "\n30,0\n\n"))
         << host->error() << "\n"
         << out.str();
     // The report is the run's own.
@@ -173,7 +174,7 @@ TEST_F(SweptCommand, MarksWhereTheLockIsExceededAndWhereTheEnvelopeCrossesAKerb)
     // A kerb line across the straight after the turn.
     auto kerb = [] { CreateLine({38, 30, 0}, {46, 30, 0}); };
     ASSERT_TRUE(
-        run("Trajektoria\nVehicle = Stiff bus\nClearance [m] = 0\npress Draw\n30,0\n"
+        run("Trajektoria\nVehicle = Stiff bus\nClearance [m] = 0\npress Draw\n\n30,0\n"
             "46,30\n\n",
             kerb))
         << host->error() << "\n"
@@ -234,7 +235,7 @@ TEST_F(SweptCommand, APathThatIsNoLineArcOrPolylineIsRefused) {
         c->radius = 10;
         AppendToBlock(std::move(c));
     };
-    ASSERT_TRUE(run("Trajektoria\npress Draw\n110,100\n", circle)) << host->error();
+    ASSERT_TRUE(run("Trajektoria\npress Draw\n\n110,100\n", circle)) << host->error();
     EXPECT_NE(out.str().find("The path cannot be used"), std::string::npos) << out.str();
     EXPECT_EQ(test_support::savedCopy(*db).all<LwPolyline>().size(), 1u);
 }
@@ -242,7 +243,7 @@ TEST_F(SweptCommand, APathThatIsNoLineArcOrPolylineIsRefused) {
 TEST_F(SweptCommand, AUsersOwnVehicleFileDrivesReversingAndTheDrawingReadsInEzdxf) {
     std::ofstream(dir / "mine.json") << kSemi;
     ASSERT_TRUE(run("Trajektoria\nOwn vehicle file = " + (dir / "mine.json").string() +
-                    "\nDirection = Reverse\npress Draw\n30,0\n\n"))
+                    "\nDirection = Reverse\npress Draw\nObject\n30,0\n\n"))
         << host->error() << "\n"
         << out.str();
     EXPECT_NE(out.str().find("Semi, reversing: largest off-tracking"), std::string::npos)
@@ -257,6 +258,59 @@ TEST_F(SweptCommand, AUsersOwnVehicleFileDrivesReversingAndTheDrawingReadsInEzdx
     if (reader.status == 77 || reader.status == -1) GTEST_SKIP() << "ezdxf is not installed";
     EXPECT_NE(reader.output.find("audit 0"), std::string::npos) << reader.output;
     EXPECT_NE(reader.output.find("envelopes 1 closed True"), std::string::npos) << reader.output;
+}
+
+TEST_F(SweptCommand, APathClickedWithArcsDrivesAsTheSamePolylineDoes) {
+    // The turn clicked: a straight, a tangent arc to (42,12), a straight; an unreachable arc
+    // end (straight behind) is refused and asked again.
+    ASSERT_TRUE(
+        run("Trajektoria\nVehicle = Semi\npress Draw\nPoints\n0,0\n30,0\nArc\n42,12\n"
+            "Arc\n42,0\nLine\n42,42\n\n\n"))
+        << host->error() << "\n"
+        << out.str();
+    EXPECT_NE(out.str().find("No arc from the path's end reaches that point."), std::string::npos)
+        << out.str();
+    std::string why;
+    auto expected = runSweptPath(vehicleOf(kSemi), turnPath(), SweptSettings{}, why);
+    ASSERT_TRUE(expected) << why;
+    char text[64];
+    std::snprintf(text, sizeof text, "largest off-tracking %.3f m",
+                  expected->report.maxOfftracking);
+    EXPECT_NE(out.str().find(text), std::string::npos) << out.str();
+    const auto s = test_support::savedCopy(*db);
+    auto layers = byLayer(s);
+    ASSERT_EQ(layers[kPathLayer].size(), 1u);
+    const auto& drawn = layers[kPathLayer][0]->vertices;
+    ASSERT_EQ(drawn.size(), kTurn.size());
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+        EXPECT_NEAR(drawn[i].x, kTurn[i].x, 1e-9) << i;
+        EXPECT_NEAR(drawn[i].y, kTurn[i].y, 1e-9) << i;
+        EXPECT_NEAR(drawn[i].bulge, kTurn[i].bulge, 1e-9) << i;
+    }
+}
+
+TEST(SweptClickedPath, ATangentArcTurnsByTwiceTheChordsAngleFromTheTangent) {
+    struct Case {
+        Vec2 b;
+        double heading;
+        std::optional<double> bulge;
+    };
+    const Case cases[] = {
+        {{12, 12}, 0, std::tan(kPi / 8)},    // a quarter turn to the left
+        {{12, -12}, 0, -std::tan(kPi / 8)},  // to the right
+        {{0, 24}, 0, 1.0},                   // a half turn
+        {{10, 0}, 0, 0.0},                   // straight on
+        {{0, 12}, kPi / 2, 0.0},             // straight on, heading north
+        {{-10, 0}, 0, std::nullopt},         // behind: no arc gets there
+        {{0, 0}, 0, std::nullopt},           // no chord
+    };
+    for (const Case& c : cases) {
+        auto b = tangentArcBulge({0, 0}, c.heading, c.b);
+        ASSERT_EQ(b.has_value(), c.bulge.has_value()) << c.b.x << "," << c.b.y;
+        if (b) {
+            EXPECT_NEAR(*b, *c.bulge, 1e-12) << c.b.x << "," << c.b.y;
+        }
+    }
 }
 
 }  // namespace
