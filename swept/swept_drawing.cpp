@@ -18,8 +18,8 @@ struct LayerStyle {
     int color;
 };
 constexpr LayerStyle kLayers[] = {
-    {kPathLayer, 1},      {kWheelLayer, 3}, {kBodyLayer, 8},  {kEnvelopeLayer, 5},
-    {kClearanceLayer, 4}, {kLockLayer, 6},  {kKerbLayer, 30},
+    {kPathLayer, 6},      {kWheelLayer, 30}, {kBodyLayer, 8},   {kEnvelopeLayer, 5},
+    {kClearanceLayer, 4}, {kLockLayer, 1},   {kKerbLayer, 210},
 };
 
 void ensureLayer(const LayerStyle& style) {
