@@ -210,6 +210,34 @@ TEST_F(SweptCommand, MarksWhereTheLockIsExceededAndWhereTheEnvelopeCrossesAKerb)
               s.all<LwPolyline>().size() - 1);  // all but the path picked
 }
 
+TEST_F(SweptCommand, StoppingAtFullLockEndsTheRunWhereTheLockIsFirstExceeded) {
+    ASSERT_TRUE(
+        run("Trajektoria\nVehicle = Stiff bus\nStop at full lock = on\npress Draw\n\n"
+            "30,0\n\n"))
+        << host->error() << "\n"
+        << out.str();
+    std::string why;
+    SweptSettings settings;
+    settings.stopAtLock = true;
+    auto expected = runSweptPath(vehicleOf(kStiffBus), turnPath(), settings, why);
+    ASSERT_TRUE(expected) << why;
+    ASSERT_TRUE(expected->drive.stoppedAtLock);
+    ASSERT_EQ(expected->report.lockExceeded.size(), 1u);
+    EXPECT_NEAR(expected->drive.poses.back().s, expected->report.lockExceeded[0], 0.11);
+    char text[64];
+    std::snprintf(text, sizeof text, "The run stops at %.2f m (full lock).",
+                  expected->drive.poses.back().s);
+    EXPECT_NE(out.str().find(text), std::string::npos) << out.str();
+    // The envelope still closes round what was swept up to there.
+    const auto s = test_support::savedCopy(*db);
+    auto layers = byLayer(s);
+    ASSERT_EQ(layers[kEnvelopeLayer].size(), 1u);
+    EXPECT_TRUE(layers[kEnvelopeLayer][0]->closed);
+    // The next run's dialog opens with the choice made: the lock option stays on.
+    ASSERT_TRUE(run("Trajektoria\npress Close\n"));
+    EXPECT_NE(out.str().find("\"Stop at full lock\" = on"), std::string::npos) << out.str();
+}
+
 TEST_F(SweptCommand, RefusedFieldsKeepTheDialogOpenAndCancelDrawsNothing) {
     struct Case {
         const char* script;
