@@ -242,8 +242,8 @@ int runSwept(const Arguments& a) {
 
 Subcommand sweptSubcommand() {
     return {"swept",
-            "DRAWING --path HANDLE --vehicle NAME|FILE [options]",
-            "a swept path drawn along a line, an arc or a polyline",
+            "DRAWING --path H --vehicle V [options]",
+            "a swept path along a line, an arc or a polyline",
             "Drives the vehicle along the path (the entity of model space with that handle) as\n"
             "the command Trajektoria does, draws the path, the wheel tracks, the body outlines,\n"
             "the envelope and the clearance envelope into the drawing and prints the largest\n"
