@@ -4,9 +4,9 @@ JOBS  ?= $(shell nproc)
 # Debian packages the build, the tests and the checks with independent readers need.
 PACKAGES = cmake g++ make libgtest-dev libedit-dev libbenchmark-dev libboost-dev libdxflib-dev python3-ezdxf librecad clang libclang-rt-14-dev \
   pkg-config libcairo2-dev libfontconfig-dev libfreetype-dev libharfbuzz-dev fonts-dejavu-core groff imagemagick \
-  libxlsxwriter-dev python3-openpyxl tmux
+  libxlsxwriter-dev python3-openpyxl tmux qt6-base-dev xvfb xauth
 
-.PHONY: deps build test test-sanitize demo sheet fuzz bench clean format
+.PHONY: deps build test test-sanitize demo desktop desktop-screenshot dialog-pictures sheet fuzz bench clean format
 
 deps:
 	@missing=""; for p in $(PACKAGES); do \
@@ -37,6 +37,21 @@ test-sanitize: deps
 demo: build
 	mkdir -p out
 	/usr/bin/python3 tools/make_demo.py $(BUILD) --out out
+
+# The desktop window on the demo drawing (made first when it is not there).
+desktop: build
+	test -f out/demo.dxf || /usr/bin/python3 tools/make_demo.py $(BUILD) --out out
+	$(BUILD)/wendu-desktop out/demo.dxf
+
+# The README's picture of the window: the demo drawing's chainage cell, under a virtual screen.
+desktop-screenshot: build
+	test -f out/demo.dxf || /usr/bin/python3 tools/make_demo.py $(BUILD) --out out
+	tools/desktop_screenshot.sh $(BUILD)/wendu-desktop out/demo.dxf doc/desktop.png --window 0,-320,270,-190
+
+# Every dialog as the window shows it, into doc/dialogs/, under a virtual screen.
+dialog-pictures: build
+	test -f out/demo.dxf || /usr/bin/python3 tools/make_demo.py $(BUILD) --out out
+	xvfb-run -a -s "-screen 0 1280x860x24" $(BUILD)/wendu-dialog-pictures out/demo.dxf doc/dialogs --window 0,-320,270,-190
 
 # The sheet of the installation folder: every drawing of data/ as a block in out/sheet.dxf,
 # pictured as out/sheet.png and out/sheet-wendu.pdf (A2).

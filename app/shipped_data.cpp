@@ -1,26 +1,15 @@
 #include "app/shipped_data.h"
 
-#include <filesystem>
+#include "host/session/shipped_data.h"
 
 namespace wendu::app {
 
 std::string shippedDataDir() {
-    std::error_code ec;
-    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) return {};
-    auto dir = exe.parent_path();
-    for (int up = 0; up < 4 && !dir.empty(); ++up, dir = dir.parent_path()) {
-        for (const char* candidate : {"data", "share/wendu/data"}) {
-            auto d = dir / candidate;
-            if (std::filesystem::is_directory(d / "Menu", ec)) return d.string();
-        }
-    }
 #ifdef WENDU_SHIPPED_DATA
-    // A program built outside the source tree finds the data folder it was built from.
-    if (std::filesystem::is_directory(std::filesystem::path(WENDU_SHIPPED_DATA) / "Menu", ec))
-        return WENDU_SHIPPED_DATA;
+    return host::shippedDataDir(WENDU_SHIPPED_DATA);
+#else
+    return host::shippedDataDir({});
 #endif
-    return {};
 }
 
 }  // namespace wendu::app

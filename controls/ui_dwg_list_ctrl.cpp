@@ -6,13 +6,14 @@ namespace wendu {
 
 UI_DwgListCtrl::UI_DwgListCtrl() : UI_Control(ControlKind::List) {}
 
-void UI_DwgListCtrl::onAttach(Control& /*record*/) {
+void UI_DwgListCtrl::onAttach(Control& record) {
+    record.iconView = true;
     removeAllItems();
 }
 
 void UI_DwgListCtrl::removeAllItems() {
     items_.clear();
-    if (Control* c = record()) c->items.clear();
+    if (Control* c = record()) c->items.clear(), c->icons.clear();
     setSelection(-1);
 }
 
@@ -36,7 +37,7 @@ int UI_DwgListCtrl::addItem(const std::string& caption, const std::string& path)
     item.data.path = path;
     item.picture = file.isFolder() ? FolderPicture() : file.preview();
     items_.push_back(std::move(item));
-    if (Control* c = record()) c->items.push_back({caption});
+    if (Control* c = record()) c->items.push_back({caption}), c->icons.push_back(path);
     return itemCount() - 1;
 }
 

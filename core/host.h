@@ -111,6 +111,10 @@ struct Control {
     std::string tooltip;
     int x = 0, y = 0, width = 0, height = 0;  // place in dialog units
     bool editable = false;  // a combo box with an edit field: takes any typed text
+    // Per item of a list: the drawing file whose preview it shows (a folder's path shows a
+    // folder); empty: no picture. A host that shows no pictures ignores them.
+    std::vector<std::string> icons;
+    bool iconView = false;  // a list of large pictures with captions rather than rows
 };
 
 inline Control makeControl(int id, ControlKind kind, std::string caption, std::string label = {},
@@ -145,6 +149,8 @@ class Dialog {
     virtual bool onChange(int /*controlId*/) { return true; }
     // A button was pressed. The default handles OK and Cancel.
     virtual void onButton(int controlId);
+    // An item of a list or tree was double-clicked (a host that has no mouse never calls it).
+    virtual void onDoubleClick(int /*controlId*/, int /*item*/) {}
     virtual void onOk() { endDialog(kIdOk); }
     virtual void onCancel() { endDialog(kIdCancel); }
 

@@ -40,6 +40,12 @@ void Swiatla_dlg::onInit() {
     // One item per head, labelled with its name; a desktop host shows the item's icon
     // (catalogue()[row].iconNumber) and arranges the items on the icon grid.
     for (const W_RoadSign& head : catalogue_) list_.addRow({head.name});
+    // Each head's icon is the picture of its drawing in the installation folder.
+    if (Control* c = control(kHeadList)) {
+        c->icons.clear();
+        for (const W_RoadSign& head : catalogue_)
+            c->icons.push_back(SignalFolder() + head.name + currentHost().drawingExtension());
+    }
     list_.clearSelection();
     states_.attach(*this, kStateCombo);
     states_.select(memory_.stateIndex);

@@ -5,12 +5,12 @@
 
 #include "controls/file_path.h"
 #include "drawing/drawing_services.h"
+#include "records/drawing_settings.h"
+#include "records/text_compare.h"
 #include "resources/string_table.h"
 #include "signs/catalogue_roots.h"
-#include "records/drawing_settings.h"
 #include "signs/sign_catalogue.h"
 #include "signs/sign_placement.h"
-#include "records/text_compare.h"
 
 namespace wendu {
 
@@ -225,6 +225,11 @@ void Znaki_dlg::onCancel() {
 void Znaki_dlg::showSelectedFolder() {
     const TreeItem item = tree_.selectedItem();
     if (item != kNoTreeItem) pictures_.showFolder(tree_.itemPath(item));
+}
+
+void Znaki_dlg::onDoubleClick(int controlId, int item) {
+    if (controlId == kTree) onTreeDoubleClick();
+    if (controlId == kPictureList) onPictureDoubleClick(item);
 }
 
 void Znaki_dlg::onTreeDoubleClick() {

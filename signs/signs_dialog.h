@@ -62,6 +62,8 @@ class Znaki_dlg : public Dialog {
     void onButton(int controlId) override;
     void onOk() override;      // "Insert", the default button: does not close
     void onCancel() override;  // "Close", Escape
+    // A double click on a tree folder shows it; on a picture, opens the folder or adds the sign.
+    void onDoubleClick(int controlId, int item) override;
 
     // What a desktop host reports as double clicks: on the selected tree item, and on an
     // item of the picture list.

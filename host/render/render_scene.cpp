@@ -110,6 +110,7 @@ void Painter::cover(Pt p) {
 }
 
 void Painter::setColor(std::uint32_t rgb) {
+    if (rgb == 0) rgb = ink_;
     cairo_set_source_rgb(cr_, ((rgb >> 16) & 255) / 255.0, ((rgb >> 8) & 255) / 255.0,
                          (rgb & 255) / 255.0);
 }
@@ -143,6 +144,14 @@ const Entity* Painter::entity(Handle h) const {
 void Painter::drawBlock(const BlockRecord& block) {
     Inherited in;
     for (Handle h : block.entities)
+        if (auto* e = entity(h)) drawEntity(*e, in);
+    flush();
+    measureDeferred();
+}
+
+void Painter::drawEntities(const std::vector<Handle>& handles) {
+    Inherited in;
+    for (Handle h : handles)
         if (auto* e = entity(h)) drawEntity(*e, in);
     flush();
     measureDeferred();

@@ -78,6 +78,11 @@ class Painter {
     // The thinnest line drawn, device units: a pixel on screens; on paper a line weight's
     // own width counts.
     void setThinnest(double width) { thinnest_ = width; }
+    // Some entities of model space or a block, in the order given: a view that shows part of
+    // a drawing draws only what it shows.
+    void drawEntities(const std::vector<Handle>& handles);
+    // What black (the colour 7 of white paper) is drawn in: white on a dark screen.
+    void setInk(std::uint32_t rgb) { ink_ = rgb; }
     bool empty() const { return empty_; }
     Pt min() const { return min_; }
     Pt max() const { return max_; }
@@ -160,6 +165,7 @@ class Painter {
     int batchPaths_ = 0;
     std::unique_ptr<TextMetrics> ownMetrics_;
     TextMetrics* metrics_;
+    std::uint32_t ink_ = 0;
 };
 
 // Bulged polyline vertices to points (arcs sampled), in the polyline's plane.

@@ -151,7 +151,7 @@ int HeadlessHost::runDialog(Dialog& dialog) {
     dialog.onInit();
     if (!dialog.ended()) printDialog(dialog);
     while (!dialog.ended()) {
-        auto line = answer("\n" + dialog.title() + "> ");
+        auto line = answer("\n" + dialog.title() + "> ", {Question::Dialog, {}, {}});
         if (!line) {
             // Cancel, the end of the input or a stopped script: the dialog is cancelled.
             dialog.onCancel();

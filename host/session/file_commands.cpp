@@ -55,7 +55,8 @@ bool HeadlessHost::settleUnsavedChanges() {
     if (!modified()) return true;
     const std::string name = target_.empty() ? std::string("the drawing") : target_;
     for (;;) {
-        auto line = answer("\nSave changes to " + name + "? [Yes/No/Cancel] <Yes>: ");
+        auto line = answer("\nSave changes to " + name + "? [Yes/No/Cancel] <Yes>: ",
+                           {Question::Keyword, {}, {"Yes", "No", "Cancel"}});
         if (!line) {
             if (!ended_) return false;  // cancelled: stay
             // No answer will come: keep the work rather than lose it.
@@ -108,16 +109,7 @@ void HeadlessHost::commandOpen() {
     for (const std::string& r : read.repairs) out_ << "\n" << *path << ": repaired: " << r;
     // Everything that refers to the old drawing's objects goes with it.
     db_ = std::move(opened);
-    journal_.clear();
-    curves_.clear();
-    index_.reset();
-    groupMembers_.clear();
-    selections_.clear();
-    view_.reset();
-    lastPoint_ = {};
-    target_ = *path;
-    loadedNextHandle_ = db_.nextHandle();
-    savedRevision_ = journal_.revision();
+    drawingReplaced(*path);
     out_ << "\nOpened " << *path << ".";
 }
 

@@ -76,7 +76,21 @@ std::string HeadlessHost::localPath(const std::string& path) {
 
 // ---- questions -----------------------------------------------------------------------------
 
-std::optional<std::string> HeadlessHost::answer(const std::string& prompt) {
+void HeadlessHost::drawingReplaced(const std::string& path) {
+    journal_.clear();
+    curves_.clear();
+    index_.reset();
+    groupMembers_.clear();
+    selections_.clear();
+    view_.reset();
+    lastPoint_ = {};
+    target_ = path;
+    loadedNextHandle_ = db_.nextHandle();
+    savedRevision_ = journal_.revision();
+}
+
+std::optional<std::string> HeadlessHost::answer(const std::string& prompt,
+                                                const Question& question) {
     if (failed_ || ended_) return std::nullopt;
     if (!pending_.empty()) {
         std::string a = pending_.front();
@@ -85,7 +99,7 @@ std::optional<std::string> HeadlessHost::answer(const std::string& prompt) {
     }
     if (!input_.interactive()) out_ << prompt;
     for (;;) {
-        auto line = input_.next(prompt);
+        auto line = input_.next(prompt, question);
         if (!line) {
             ended_ = true;
             if (!input_.interactive()) out_ << '\n';
@@ -113,8 +127,10 @@ bool HeadlessHost::reject(const std::string& reason) {
 }
 
 std::optional<Vec3> HeadlessHost::askPoint(const std::string& prompt, const Vec3* base) {
+    Question question{Question::Point, {}, {}};
+    if (base) question.base = *base;
     for (;;) {
-        auto line = answer(prompt);
+        auto line = answer(prompt, question);
         if (!line) return std::nullopt;
         if (trim(*line).empty()) return std::nullopt;  // Enter: the caller tells
         Vec3 last = wcsToUcs(base ? *base : lastPoint_);
@@ -130,8 +146,10 @@ std::optional<Vec3> HeadlessHost::askPoint(const std::string& prompt, const Vec3
 
 PointAnswer HeadlessHost::getPoint(const std::string& prompt, const Point3* base) {
     PointAnswer a;
+    Question question{Question::Point, {}, {}};
+    if (base) question.base = ucsToWcs(*base);
     for (;;) {
-        auto line = answer(prompt);
+        auto line = answer(prompt, question);
         if (!line) return a;  // cancelled
         if (trim(*line).empty()) {
             a.status = kNone;
@@ -153,8 +171,10 @@ PointAnswer HeadlessHost::getPoint(const std::string& prompt, const Point3* base
 
 RealAnswer HeadlessHost::getDistance(const std::string& prompt, const Point3* base) {
     RealAnswer a;
+    Question question{Question::Distance, {}, {}};
+    if (base) question.base = ucsToWcs(*base);
     for (;;) {
-        auto line = answer(prompt);
+        auto line = answer(prompt, question);
         if (!line) return a;
         if (trim(*line).empty()) {
             a.status = kNone;
@@ -207,7 +227,7 @@ TextAnswer HeadlessHost::getKeyword(const std::string& prompt) {
     std::vector<std::string> keywords = std::move(keywords_);
     keywords_.clear();
     for (;;) {
-        auto line = answer(prompt);
+        auto line = answer(prompt, {Question::Keyword, {}, keywords});
         if (!line) return a;
         if (trim(*line).empty()) {
             a.status = kNone;
@@ -225,7 +245,7 @@ TextAnswer HeadlessHost::getKeyword(const std::string& prompt) {
 
 TextAnswer HeadlessHost::getString(const std::string& prompt, bool spacesAllowed) {
     TextAnswer a;
-    auto line = answer(prompt);
+    auto line = answer(prompt, {Question::Text, {}, {}});
     if (!line) return a;
     std::string text = *line;
     if (!spacesAllowed) {
@@ -256,7 +276,7 @@ ObjectId HeadlessHost::entityAt(const Vec3& wcs) const {
 PickAnswer HeadlessHost::pickEntity(const std::string& prompt) {
     PickAnswer a;
     for (;;) {
-        auto line = answer(prompt);
+        auto line = answer(prompt, {Question::Pick, {}, {}});
         if (!line) return a;
         if (trim(*line).empty()) {
             a.status = kNone;
@@ -331,7 +351,8 @@ std::optional<std::vector<ObjectId>> HeadlessHost::askSelection(const SelectionF
     };
     auto* space = db_.getAs<BlockRecord>(db_.modelSpace());
     for (;;) {
-        auto line = answer("\nSelect objects: ");
+        auto line = answer("\nSelect objects: ",
+                           {Question::Selection, {}, {"Last", "All", "Window", "Crossing"}});
         if (!line) return std::nullopt;
         if (trim(*line).empty()) break;
         auto item = parseSelectionItem(*line, wcsToUcs(lastPoint_));
@@ -498,7 +519,7 @@ bool HeadlessHost::runCommand(const std::string& typed) {
 
 bool HeadlessHost::runCommands() {
     while (!failed_ && !ended_) {
-        auto line = answer("\nCommand: ");
+        auto line = answer("\nCommand: ", {Question::Command, {}, {}});
         // Escape at the command prompt cancels nothing and the next command is read, as on a
         // CAD command line; only the end of the input ends the run.
         if (!line) {
@@ -630,17 +651,18 @@ std::optional<std::string> HeadlessHost::readRegistry(RegistryRoot root, const s
     return std::nullopt;
 }
 
+std::unique_ptr<TextMetrics> HeadlessHost::newTextMetrics() const {
+    // The installation folder as readRegistry finds it.
+    std::string dir = options_.installDir;
+    if (const char* env = std::getenv("WENDU_INSTALL_DIR"); dir.empty() && env && *env) dir = env;
+    if (dir.empty())
+        dir = registry_.read(RegistryRoot::LocalMachine, kInstallKey, "Path")
+                  .value_or(options_.shippedDataDir);
+    return std::make_unique<TextMetrics>(fontFoldersOf(dir));
+}
+
 TextMetrics& HeadlessHost::textMetrics() const {
-    if (!textMetrics_) {
-        // The installation folder as readRegistry finds it.
-        std::string dir = options_.installDir;
-        if (const char* env = std::getenv("WENDU_INSTALL_DIR"); dir.empty() && env && *env)
-            dir = env;
-        if (dir.empty())
-            dir = registry_.read(RegistryRoot::LocalMachine, kInstallKey, "Path")
-                      .value_or(options_.shippedDataDir);
-        textMetrics_ = std::make_unique<TextMetrics>(fontFoldersOf(dir));
-    }
+    if (!textMetrics_) textMetrics_ = newTextMetrics();
     return *textMetrics_;
 }
 

@@ -78,6 +78,19 @@ class HeadlessHost : public Host {
     SpatialIndex& spatialIndex() const;
     // What this host measures and draws texts with: fonts of the installation folder first.
     TextMetrics& textMetrics() const;
+    // Another measurer with the same fonts, for a thread of its own.
+    std::unique_ptr<TextMetrics> newTextMetrics() const;
+    // The pick box in drawing units: a host that zooms keeps it a few pixels wide.
+    double pickbox() const { return options_.pickbox; }
+    void setPickbox(double units) {
+        if (units > 0) options_.pickbox = units;
+    }
+    // The database's contents were replaced under the host (a window opened a drawing or
+    // started a new one): what the host keeps about the old objects is forgotten, the undo
+    // history too, and `path` (empty for a new drawing) is the file it was read from.
+    void drawingReplaced(const std::string& path);
+    // Writes the drawing; it is the target and saved from now on when that works.
+    bool saveTo(const std::string& path);
 
     // ---- Host ----
     bool hasCommandStack() const override { return true; }
@@ -182,10 +195,16 @@ class HeadlessHost : public Host {
     // Paths of the plug-in ("\" separators) on this system.
     static std::string localPath(const std::string& path);
 
+  protected:
+    // A menu file was loaded (`path` on this system) or its group unloaded: a host with a menu
+    // bar shows or removes its pop-ups.
+    virtual void menuLoaded(const std::string& /*group*/, const std::string& /*path*/) {}
+    virtual void menuUnloaded(const std::string& /*group*/) {}
+
   private:
     // One answer line for a question; none when cancelled, at the end of the input or after
     // a script stopped.
-    std::optional<std::string> answer(const std::string& prompt);
+    std::optional<std::string> answer(const std::string& prompt, const Question& question = {});
     // A line that does not answer: a terminal says why and asks again (true); a script stops
     // (false).
     bool reject(const std::string& reason);
@@ -221,8 +240,6 @@ class HeadlessHost : public Host {
     void commandSaveAs();
     void commandOpen();
     void commandQuit();
-    // Writes the drawing; it is the target and saved from now on when that works.
-    bool saveTo(const std::string& path);
     // Asks for a file name (Enter: `fallback`, if any); none when cancelled.
     std::optional<std::string> askFileName(const std::string& prompt, const std::string& fallback);
     // Before the drawing is left: false when the user cancels. Unsaved changes are saved,

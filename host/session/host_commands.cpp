@@ -136,8 +136,10 @@ void HeadlessHost::commandPline() {
     bool arcs = false;
     double heading = ucsAngle_;  // direction at the last vertex, radians
     for (;;) {
+        Vec3 last{pline->vertices.back().x, pline->vertices.back().y, pline->elevation};
         auto line = answer(arcs ? "\nSpecify end point of arc or [Line/Close]: "
-                                : "\nSpecify next point or [Arc/Close]: ");
+                                : "\nSpecify next point or [Arc/Close]: ",
+                           {Question::Point, last, {arcs ? "Line" : "Arc", "Close"}});
         if (!line || trim(*line).empty()) break;
         if (pline->vertices.size() >= 2 && matchKeyword(*line, {"Close"}).value) {
             pline->closed = true;
@@ -260,7 +262,8 @@ void HeadlessHost::commandLayer() {
                                                      "Unlock", "Freeze", "Thaw", "On",    "Off"};
     for (;;) {
         auto line =
-            answer("\nEnter an option [Make/Set/New/Color/Lock/Unlock/Freeze/Thaw/On/Off]: ");
+            answer("\nEnter an option [Make/Set/New/Color/Lock/Unlock/Freeze/Thaw/On/Off]: ",
+                   {Question::Keyword, {}, options});
         if (!line || trim(*line).empty()) return;
         auto option = matchKeyword(*line, options);
         if (!option.value) {
@@ -306,7 +309,8 @@ void HeadlessHost::commandLayer() {
 
 void HeadlessHost::commandUcs() {
     for (;;) {
-        auto line = answer("\nSpecify origin of UCS or [World] <World>: ");
+        auto line = answer("\nSpecify origin of UCS or [World] <World>: ",
+                           {Question::Point, {}, {"World"}});
         if (!line) return;
         if (trim(*line).empty() || matchKeyword(*line, {"World"}).value) {
             ucsOrigin_ = {};
@@ -359,6 +363,7 @@ void HeadlessHost::commandMenuLoad() {
     }
     menuGroups_.insert(group);
     out_ << "\nMenu group \"" << group << "\" loaded.";
+    menuLoaded(group, path);
 }
 
 void HeadlessHost::commandMenuUnload() {
@@ -368,7 +373,9 @@ void HeadlessHost::commandMenuUnload() {
     for (auto it = menuGroups_.begin(); it != menuGroups_.end(); ++it)
         if (sameName(*it, name)) {
             out_ << "\nMenu group \"" << *it << "\" unloaded.";
+            std::string group = *it;
             menuGroups_.erase(it);
+            menuUnloaded(group);
             return;
         }
     out_ << "\nMenu group \"" << name << "\" is not loaded.";

@@ -9,13 +9,28 @@
 #include <string>
 #include <vector>
 
+#include "core/drawing_objects.h"
+
 namespace wendu::host {
+
+// What a question asks for. A script or a terminal only needs the prompt; a source that answers
+// with the mouse needs to know whether a click is a point, an entity or part of a selection.
+struct Question {
+    enum Kind { Command, Point, Distance, Keyword, Text, Pick, Selection, Dialog, Other };
+    Kind kind = Other;
+    std::optional<Vec3> base;           // world coordinates: where a rubber band starts
+    std::vector<std::string> keywords;  // answers by name besides the kind's own
+};
 
 class LineSource {
   public:
     virtual ~LineSource() = default;
     // The next line, or none at the end of the input. A terminal shows `prompt` itself.
     virtual std::optional<std::string> next(const std::string& prompt) = 0;
+    // The same, told what the question asks for; sources that only read text ignore it.
+    virtual std::optional<std::string> next(const std::string& prompt, const Question&) {
+        return next(prompt);
+    }
     // "FILE:LINE" of the line last read, for messages.
     virtual std::string where() const = 0;
     // A terminal asks again after a bad answer; a script stops.

@@ -1,0 +1,244 @@
+// The desktop canvas's parts without a window: the view mapping, the spatial index as picks,
+// windows and edits see it, object snaps and ortho, and the pan picture.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+
+#include "desktop/view/object_snaps.h"
+#include "desktop/view/scene_index.h"
+#include "desktop/view/view_picture.h"
+#include "host/session/headless_host.h"
+
+namespace wendu::desktop {
+namespace {
+
+using host::Box;
+using host::Database;
+
+Handle addLine(Database& db, Vec3 a, Vec3 b, const std::string& layer = "0") {
+    auto l = std::make_unique<Line>();
+    l->start = a, l->end = b, l->layer = layer;
+    return db.appendToModelSpace(std::move(l));
+}
+
+Box box(double x0, double y0, double x1, double y1) {
+    Box b;
+    b.add({x0, y0, 0});
+    b.add({x1, y1, 0});
+    return b;
+}
+
+struct Drawing {
+    Database db = Database::makeNew();
+    host::TextMetrics metrics;
+};
+
+TEST(ViewTransform, ZoomKeepsThePointUnderTheCursorAndFitShowsTheBoxWhole) {
+    ViewTransform v;
+    v.width = 800, v.height = 600;
+    v.fit(box(0, 0, 100, 50), 0);
+    ScreenPoint lo = v.toScreen({0, 0, 0}), hi = v.toScreen({100, 50, 0});
+    EXPECT_NEAR(lo.x, 0, 1e-9);
+    EXPECT_NEAR(hi.x, 800, 1e-9);
+    EXPECT_GT(lo.y, hi.y);  // world y up, screen y down
+    Vec3 under = v.toWorld(123, 456);
+    v.zoomAbout(123, 456, 3.7);
+    Vec3 after = v.toWorld(123, 456);
+    EXPECT_NEAR(after.x, under.x, 1e-9);
+    EXPECT_NEAR(after.y, under.y, 1e-9);
+}
+
+TEST(SceneIndex, PickTakesTheNearestVisibleEntityAndTheLaterOfEqualOnes) {
+    Drawing d;
+    auto off = std::make_unique<Layer>();
+    off->name = "Hidden";
+    off->color = -7;
+    d.db.addRecord(host::TableId::Layer, std::move(off));
+    Handle first = addLine(d.db, {0, 0, 0}, {10, 0, 0});
+    Handle twin = addLine(d.db, {0, 0, 0}, {10, 0, 0});
+    Handle above = addLine(d.db, {0, 1, 0}, {10, 1, 0});
+    addLine(d.db, {0, 0.4, 0}, {10, 0.4, 0}, "Hidden");
+    SceneIndex scene(d.db, &d.metrics);
+    struct Case {
+        Vec3 at;
+        double radius;
+        Handle expected;
+    } cases[] = {
+        {{5, 0.1, 0}, 0.5, twin},   // two equal lines: the one drawn last
+        {{5, 0.8, 0}, 0.5, above},  // the nearer one, past the line on a layer that is off
+        {{5, 0.5, 0}, 0.2, 0},      // nothing within the pick box
+        {{12, 0, 0}, 0.5, 0},       // beyond the ends
+    };
+    for (const Case& c : cases) EXPECT_EQ(scene.entityAt(c.at, c.radius), c.expected);
+    EXPECT_NE(first, twin);
+}
+
+TEST(SceneIndex, WindowTakesWhatLiesInsideCrossingWhatItTouches) {
+    Drawing d;
+    Handle inside = addLine(d.db, {1, 1, 0}, {2, 2, 0});
+    Handle across = addLine(d.db, {1, 1, 0}, {20, 1, 0});
+    addLine(d.db, {30, 30, 0}, {40, 40, 0});
+    SceneIndex scene(d.db, &d.metrics);
+    EXPECT_EQ(scene.inWindow(box(0, 0, 5, 5), false), std::vector<Handle>{inside});
+    EXPECT_EQ(scene.inWindow(box(0, 0, 5, 5), true), (std::vector<Handle>{inside, across}));
+}
+
+TEST(SceneIndex, SyncFollowsAddedMovedAndErasedEntities) {
+    Drawing d;
+    Handle a = addLine(d.db, {0, 0, 0}, {1, 0, 0});
+    SceneIndex scene(d.db, &d.metrics);
+    // Added: drawn on top, nothing redrawn.
+    Handle b = addLine(d.db, {100, 100, 0}, {101, 100, 0});
+    auto added = scene.sync({});
+    EXPECT_EQ(added.added, std::vector<Handle>{b});
+    EXPECT_FALSE(added.redraw);
+    EXPECT_EQ(scene.entityAt({100.5, 100, 0}, 0.1), b);
+    // Moved: found where it is now, not where it was.
+    d.db.getAs<Line>(a)->start = {50, 50, 0};
+    d.db.getAs<Line>(a)->end = {51, 50, 0};
+    auto moved = scene.sync({a});
+    EXPECT_TRUE(moved.redraw);
+    EXPECT_EQ(scene.entityAt({0.5, 0, 0}, 0.1), 0u);
+    EXPECT_EQ(scene.entityAt({50.5, 50, 0}, 0.1), a);
+    // Erased: gone from picks and windows.
+    d.db.erase(b);
+    EXPECT_TRUE(scene.sync({b}).redraw);
+    EXPECT_EQ(scene.entityAt({100.5, 100, 0}, 0.1), 0u);
+    EXPECT_EQ(scene.size(), 1u);
+}
+
+TEST(GridIndex, EntitiesLargerThanManyCellsAreStillFound) {
+    GridIndex grid;
+    grid.reset(box(0, 0, 100, 100), 10000);  // cells of 2 units
+    grid.insert(0, box(0, 0, 100, 100));     // over thousands of cells: the list of large ones
+    grid.insert(1, box(10, 10, 11, 11));
+    EXPECT_EQ(grid.query(box(10.5, 10.5, 10.6, 10.6)), (std::vector<std::uint32_t>{0, 1}));
+    EXPECT_EQ(grid.query(box(80, 80, 81, 81)), std::vector<std::uint32_t>{0});
+    EXPECT_EQ(grid.query(box(-1e9, -1e9, 1e9, 1e9)), (std::vector<std::uint32_t>{0, 1}));
+}
+
+class Snaps : public ::testing::Test {
+  protected:
+    Snaps() : host_(d_.db, script_, out_, {}), scene_(nullptr) {}
+    void build() { scene_ = std::make_unique<SceneIndex>(d_.db, &d_.metrics); }
+    std::optional<Snap> at(Vec3 cursor, int modes, std::optional<Vec3> base = {}) {
+        return findSnap(*scene_, d_.db, host_, cursor, 1.0, modes, base);
+    }
+    Drawing d_;
+    host::ScriptSource script_{"none", ""};
+    std::ostringstream out_;
+    host::HeadlessHost host_;
+    std::unique_ptr<SceneIndex> scene_;
+};
+
+TEST_F(Snaps, EachKindFindsItsPointOfTheGeometry) {
+    addLine(d_.db, {0, 0, 0}, {10, 0, 0});
+    addLine(d_.db, {5, -5, 0}, {5, 5, 0});
+    addLine(d_.db, {0, 20, 0}, {10, 20, 0});
+    auto arc = std::make_unique<Arc>();
+    arc->center = {30, 0, 0}, arc->radius = 4, arc->startAngle = 0, arc->endAngle = 90;
+    d_.db.appendToModelSpace(std::move(arc));
+    auto pline = std::make_unique<LwPolyline>();
+    pline->vertices = {{50, 0, 0, 0, 1}, {54, 0, 0, 0, 0}};  // a half circle below the chord
+    d_.db.appendToModelSpace(std::move(pline));
+    auto insert = std::make_unique<Insert>();
+    insert->block = "*Model_Space";
+    insert->position = {70, 3, 0};
+    d_.db.appendToModelSpace(std::move(insert));
+    build();
+    struct Case {
+        Vec3 cursor;
+        int modes;
+        SnapMode mode;
+        Vec3 point;
+    } cases[] = {
+        {{0.3, 0.2, 0}, kSnapAll, kSnapEnd, {0, 0, 0}},
+        {{5.3, 20.3, 0}, kSnapMiddle, kSnapMiddle, {5, 20, 0}},
+        {{5.3, 0.4, 0}, kSnapIntersection, kSnapIntersection, {5, 0, 0}},
+        {{30.5, 0.5, 0}, kSnapCentre, kSnapCentre, {30, 0, 0}},
+        {{30.2, 3.8, 0}, kSnapQuadrant, kSnapQuadrant, {30, 4, 0}},
+        {{32.7, 2.6, 0},
+         kSnapMiddle,
+         kSnapMiddle,
+         {30 + 4 * std::sqrt(0.5), 4 * std::sqrt(0.5), 0}},
+        {{52.2, -1.7, 0}, kSnapMiddle, kSnapMiddle, {52, -2, 0}},  // the middle of the bulge
+        {{52.3, 0.3, 0}, kSnapCentre, kSnapCentre, {52, 0, 0}},
+        {{70.2, 3.3, 0}, kSnapInsertion, kSnapInsertion, {70, 3, 0}},
+        {{7.4, 0.6, 0}, kSnapNearest, kSnapNearest, {7.4, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        auto s = at(c.cursor, c.modes);
+        ASSERT_TRUE(s) << snapName(c.mode) << " at " << c.cursor.x << "," << c.cursor.y;
+        EXPECT_EQ(s->mode, c.mode);
+        EXPECT_NEAR(s->point.x, c.point.x, 1e-9) << snapName(c.mode);
+        EXPECT_NEAR(s->point.y, c.point.y, 1e-9) << snapName(c.mode);
+    }
+}
+
+TEST_F(Snaps, NearestGivesWayToOtherSnapsAndPerpendicularNeedsABase) {
+    addLine(d_.db, {0, 0, 0}, {10, 0, 0});
+    build();
+    // Near the end, the end wins over the nearest point even though that is nearer.
+    auto s = at({0.6, 0.1, 0}, kSnapEnd | kSnapNearest);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->mode, kSnapEnd);
+    // The foot of the perpendicular from the base point.
+    auto foot = at({4.3, 0.5, 0}, kSnapPerpendicular, Vec3{4, 7, 0});
+    ASSERT_TRUE(foot);
+    EXPECT_NEAR(foot->point.x, 4, 1e-9);
+    EXPECT_NEAR(foot->point.y, 0, 1e-9);
+    EXPECT_FALSE(at({4.3, 0.5, 0}, kSnapPerpendicular));
+    EXPECT_FALSE(at({4.3, 0.5, 0}, 0));         // snaps off
+    EXPECT_FALSE(at({4.3, 3.0, 0}, kSnapAll));  // nothing within the aperture
+}
+
+TEST(Ortho, KeepsThePointOnTheNearerAxisOfTheUserSystem) {
+    struct Case {
+        double ucsAngle;
+        Vec3 p, expected;
+    } cases[] = {
+        {0, {10, 3, 0}, {10, 0, 0}},
+        {0, {2, -9, 0}, {0, -9, 0}},
+        {M_PI / 4, {10, 8, 0}, {9, 9, 0}},  // along the user x axis at 45 degrees
+    };
+    for (const Case& c : cases) {
+        Vec3 q = orthoPoint({0, 0, 0}, c.p, c.ucsAngle);
+        EXPECT_NEAR(q.x, c.expected.x, 1e-9);
+        EXPECT_NEAR(q.y, c.expected.y, 1e-9);
+    }
+}
+
+TEST(ViewPainter, APanPictureIsTheFreshPictureOfTheMovedView) {
+    Drawing d;
+    for (int i = 0; i < 40; ++i) addLine(d.db, {i * 5.0, 0, 0}, {i * 5.0 + 30, 60, 0});
+    SceneIndex scene(d.db, &d.metrics);
+    ViewPainter painter(d.db, &d.metrics);
+    ViewTransform v;
+    v.width = 300, v.height = 200;
+    v.fit(scene.extents(), 10);
+    Picture panned;
+    painter.draw(panned, v, scene.inBox(v.visibleBox(4)));
+    ViewTransform to = v;
+    to.panPixels(37, -21);
+    painter.pan(panned, to, scene);
+    Picture fresh;
+    painter.draw(fresh, panned.view, scene.inBox(panned.view.visibleBox(4)));
+    ASSERT_EQ(panned.pixels.size(), fresh.pixels.size());
+    std::size_t differ = 0, inked = 0;
+    for (std::size_t i = 0; i < fresh.pixels.size(); ++i) {
+        // The top byte of cairo's 32-bit RGB pixels is unused.
+        std::uint32_t a = panned.pixels[i] & 0xFFFFFF, b = fresh.pixels[i] & 0xFFFFFF;
+        auto channel = [](std::uint32_t v, int s) { return static_cast<int>((v >> s) & 255); };
+        bool far = false;  // more than antialiasing at the edge of a strip makes
+        for (int shift : {0, 8, 16})
+            far = far || std::abs(channel(a, shift) - channel(b, shift)) > 96;
+        differ += far;
+        inked += b != 0xFFFFFF;
+    }
+    EXPECT_GT(inked, 1000u);
+    EXPECT_LT(differ, inked / 100);
+}
+
+}  // namespace
+}  // namespace wendu::desktop
