@@ -17,9 +17,9 @@
 namespace {
 
 // The commands that open a dialog, in the order of the menu.
-const char* const kDialogCommands[] = {"W_Linie", "W_Strzalki", "W_Wyspy",  "Znaki", "W_Swiatla",
-                                       "E4",      "E5",         "E17a",     "E18a",  "E21",
-                                       "Koty",    "Skarpa",     "W_InfoTab"};
+const char* const kDialogCommands[] = {
+    "OWendu", "Ustawienia", "W_Linie", "W_Strzalki", "W_Wyspy", "Znaki",  "W_Swiatla", "E4",
+    "E5",     "E17a",       "E18a",    "E21",        "Koty",    "Skarpa", "W_InfoTab", "P10"};
 
 QPixmap screenPart(const QRect& r) {
     return QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height());

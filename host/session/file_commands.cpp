@@ -76,7 +76,8 @@ bool HeadlessHost::settleUnsavedChanges() {
         if (choice == "No") return true;
         if (choice == "Cancel") return false;
         // Saved to its file; a drawing without one asks where.
-        std::optional<std::string> path = target_.empty() ? askFileName("\nSave drawing as", "") : target_;
+        std::optional<std::string> path =
+            target_.empty() ? askFileName("\nSave drawing as", "") : target_;
         if (!path) return false;
         if (saveTo(*path)) return true;
         // Not saved (a folder that does not exist, a full disk): ask again.

@@ -54,7 +54,7 @@ class DialogTest : public QObject {
   private slots:
     void init() { QVERIFY(dir_.isValid()); }
 
-    // The menu bar has the menu file's pop-up with its seven sub-menus and 53 commands, and
+    // The menu bar has the menu file's pop-up with its seven sub-menus and every command, and
     // W_Menu takes them away and brings them back.
     void menuFileMenusComeAndGoWithTheMenuCommand() {
         host::Database db = host::Database::makeNew();
@@ -82,8 +82,15 @@ class DialogTest : public QObject {
                       m.questions().close();
                   }}});
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join("\n")));
+        // Every item line of the file ("ID_Wnn [label]macro"), counted apart from its reader.
+        int fileCommands = 0;
+        std::ifstream in((kData + "/Menu/Wendu.mnu").toStdString());
+        for (std::string line; std::getline(in, line);)
+            fileCommands += line.size() > 5 && line.rfind("ID_W", 0) == 0 &&
+                            std::isdigit(static_cast<unsigned char>(line[4]));
         QCOMPARE(submenus, 7);
-        QCOMPARE(commands, 53);
+        QVERIFY(fileCommands >= 53);
+        QCOMPARE(commands, fileCommands);
         QVERIFY(goneAfterToggle);
         QVERIFY(backAfterToggle);
     }

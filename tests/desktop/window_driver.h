@@ -74,8 +74,15 @@ inline QStringList drive(MainWindow& w, const std::vector<Step>& steps) {
     return problems;
 }
 
+// Typed on the command line and entered. Text beyond the keyboard's ASCII keys arrives as
+// input, as an input method gives it.
 inline void type(MainWindow& w, const QString& text) {
-    QTest::keyClicks(w.commandLine()->input(), text);
+    bool keys = true;
+    for (QChar ch : text) keys = keys && ch.unicode() < 128 && ch.isPrint();
+    if (keys)
+        QTest::keyClicks(w.commandLine()->input(), text);
+    else
+        w.commandLine()->input()->insert(text);
     QTest::keyClick(w.commandLine()->input(), Qt::Key_Return);
 }
 
