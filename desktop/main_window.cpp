@@ -172,8 +172,10 @@ void MainWindow::buildMenus() {
     QMenu* edit = menuBar()->addMenu(tr("&Edit"));
     undoAction_ = edit->addAction(tr("&Undo"), QKeySequence::Undo, this, &MainWindow::undo);
     redoAction_ = edit->addAction(tr("&Redo"), QKeySequence::Redo, this, &MainWindow::redo);
-    edit->addAction(tr("&Erase"), QKeySequence::Delete, this,
-                    [this] { questions_.post([this] { eraseSelection(); }); });
+    edit->addAction(tr("&Erase"), QKeySequence::Delete, this, [this] {
+        rebuild_ = true;
+        typeLines({"_ERASE"});
+    });
 
     QMenu* view = menuBar()->addMenu(tr("&View"));
     view->addAction(tr("Zoom &extents"), QKeySequence(Qt::CTRL | Qt::Key_E), canvas_,
@@ -295,11 +297,6 @@ void MainWindow::typed(const QString& text) {
             word = line = lastCommand_;
         }
         lastCommand_ = word;
-        if (host::sameName(word, "ERASE")) {
-            commandLine_->append(QString::fromStdString(word));
-            questions_.post([this] { eraseSelection(); });
-            return;
-        }
         // The host's own commands (UNDO, OPEN, -LAYER, ...) change objects and tables without
         // opening them: the canvas starts anew after them.
         bool plugin = false;
@@ -371,22 +368,6 @@ void MainWindow::undo() {
 void MainWindow::redo() {
     rebuild_ = true;
     typeLines({"_REDO"});
-}
-
-void MainWindow::eraseSelection() {
-    SelectionSet set = 0;
-    if (host_->select({}, set) != kNormal) return;
-    std::int64_t n = 0;
-    host_->selectionLength(set, n);
-    std::vector<ObjectId> ids;
-    for (std::int64_t i = 0; i < n; ++i) ids.push_back(host_->selectionItem(set, i));
-    host_->freeSelection(set);
-    int erased = 0;
-    // One step of the undo journal, as a command is.
-    host_->journal().beginStep("ERASE");
-    for (ObjectId id : ids) erased += host_->erase(id);
-    host_->journal().endStep();
-    out_ << "\n" << erased << " erased";
 }
 
 void MainWindow::updateTitle() {

@@ -81,7 +81,6 @@ class MainWindow : public QMainWindow {
     bool confirmDiscard();
     void addRecent(const QString& path);
     void fillRecent();
-    void eraseSelection();
     void showSnapMenu(const QPoint& global);
 
     host::Database& db_;

@@ -103,6 +103,48 @@ class WindowTest : public QObject {
         QCOMPARE(back.getAs<BlockRecord>(back.modelSpace())->entities.size(), after);
     }
 
+    // Del on the empty command line erases: a window dragged around the side street's first
+    // edge takes only that line; Ctrl+Z brings it back.
+    void eraseByKeyAndUndo() {
+        QString setup = dir_.path() + "/edges.dxf";
+        QVERIFY(runScript(dir_.path(), "edges", kRoadEdges, {}, setup));
+        host::Database db;
+        MainWindow w(db, options());
+        QVERIFY(w.openDrawing(setup));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto lines = [&db] {
+            std::vector<std::pair<double, double>> starts;
+            for (Handle h : db.getAs<BlockRecord>(db.modelSpace())->entities)
+                if (auto* l = db.getAs<Line>(h)) starts.emplace_back(l->start.x, l->start.y);
+            return starts;
+        };
+        std::vector<std::pair<double, double>> afterErase, afterUndo;
+        QStringList problems = drive(
+            w,
+            {{"Command", [](MainWindow& m) { QTest::keyClick(m.windowHandle(), Qt::Key_Delete); }},
+             {"Select objects",
+              [](MainWindow& m) {
+                  drag(m, {45, -2, 0}, {72, 36, 0});
+              }},  // left to right
+             {"Select objects", [](MainWindow& m) { rightClick(m); }},
+             {"Command",
+              [&](MainWindow& m) {
+                  afterErase = lines();
+                  QTest::keyClick(m.windowHandle(), Qt::Key_Z, Qt::ControlModifier);
+              }},
+             {"Command", [&](MainWindow& m) {
+                  afterUndo = lines();
+                  m.questions().close();
+              }}});
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join("\n")));
+        using Starts = std::vector<std::pair<double, double>>;
+        QCOMPARE(afterErase, (Starts{{0, 0}, {58, 0}}));
+        QCOMPARE(afterUndo, (Starts{{0, 0}, {50, 0}, {58, 0}}));
+    }
+
     // W_Kilometraz: the axis picked on the canvas (it is highlighted under the cursor first),
     // the posts selected, the start typed and the direction clicked among the keywords.
     void chainageFromAPick() {
