@@ -223,7 +223,10 @@ TEST_F(Chainage, TheAxisKeepsItsRecordAndOffersItAsDefaultsNextTime) {
         << out.str();
     EXPECT_EQ(labelTexts(), std::vector<std::string>{"km 1+400.00"});
 
-    // The second run on the same drawing: Enter takes both remembered answers.
+    // The second run on the same drawing: Enter takes both remembered answers. The host
+    // journals the drawing it was given, so it goes before that drawing does.
+    setHost(nullptr);
+    host.reset();
     db = std::move(saved);
     run("\n\n");
     EXPECT_NE(out.str().find("kilometrage::<1000.000000>"), std::string::npos) << out.str();
