@@ -10,7 +10,11 @@
 #include <QToolButton>
 #include <deque>
 
+#include "annotations/scarp.h"
+#include "core/install_paths.h"
 #include "host/session/input_language.h"
+#include "islands/island_settings.h"
+#include "records/dialog_memory.h"
 #include "tests/desktop/window_driver.h"
 
 namespace {
@@ -201,8 +205,6 @@ class TwoDriversTest : public QObject {
     Q_OBJECT
 
   private slots:
-    void init() { QVERIFY(dir_.isValid()); }
-
     void exampleScript_data() {
         QTest::addColumn<QString>("script");
         for (const QString& name : QDir(kSource + "/examples").entryList({"*.txt"}, QDir::Files))
@@ -211,6 +213,16 @@ class TwoDriversTest : public QObject {
 
     void exampleScript() {
         QFETCH(QString, script);
+        // Each script in a session of its own, as `wendu run` gives it: the dialogs remember
+        // nothing of the scripts before.
+        ReplaceDialogMemory(nullptr);
+        ForgetInstallPaths();
+        ForgetIslandSettings();
+        ForgetScarpMemory();
+        // A folder of its own, with its own registry file: the settings one script stores are
+        // not the next one's.
+        QTemporaryDir dir_;
+        QVERIFY(dir_.isValid());
         QString path = kSource + "/examples/" + script;
         QString reference = dir_.path() + "/reference.dxf", windowed = dir_.path() + "/window.dxf";
         {
@@ -235,9 +247,6 @@ class TwoDriversTest : public QObject {
         QString diff = compare(reference, windowed);
         QVERIFY2(diff.isEmpty(), qPrintable(diff));
     }
-
-  private:
-    QTemporaryDir dir_;
 };
 
 QTEST_MAIN(TwoDriversTest)
