@@ -1,12 +1,15 @@
 #include "app/load_drawing.h"
 
+#include "app/input_guard.h"
+
 #include <cstdio>
 
 #include "host/dxf/dxf_reader.h"
 
 namespace wendu::app {
 
-bool loadDrawing(const std::string& path, host::Database& db) {
+bool loadDrawing(const std::string& path, host::Database& db, const std::string& savedTo,
+                 bool force) {
     if (path.empty()) {
         db = host::Database::makeNew();
         return true;
@@ -18,6 +21,12 @@ bool loadDrawing(const std::string& path, host::Database& db) {
     }
     for (const std::string& r : read.repairs)
         std::printf("%s: repaired: %s\n", path.c_str(), r.c_str());
+    std::string refusal = overwriteRefusal(path, savedTo, read.dropped, force);
+    if (!refusal.empty()) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "wendu: %s\n", refusal.c_str());
+        return false;
+    }
     return true;
 }
 

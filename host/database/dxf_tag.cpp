@@ -46,6 +46,18 @@ ValueType valueTypeOf(int code) {
     return ValueType::String;
 }
 
+bool isGroupCode(int code) {
+    struct Range {
+        int first, last;
+    };
+    static constexpr Range kRanges[] = {
+        {0, 102}, {105, 105}, {110, 149}, {160, 179}, {210, 239}, {270, 481}, {999, 1071},
+    };
+    for (const Range& r : kRanges)
+        if (code >= r.first && code <= r.last) return true;
+    return false;
+}
+
 static std::string_view trimmed(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
