@@ -19,6 +19,7 @@
 #include "host/dxf/drawing_completion.h"
 #include "host/dxf/dxf_object_codec.h"
 #include "host/dxf/dxf_tokenizer.h"
+#include "host/dxf/kept_tags_check.h"
 #include "host/dxf/repair_log.h"
 
 namespace wendu::host {
@@ -121,6 +122,7 @@ class Reader {
             if (!rest.empty()) repair("data after EOF ignored");
         }
         if (!sawSection) return refuse("not a drawing file: no sections found");
+        if (std::string notice = stream_->notice(); !notice.empty()) repair(notice);
         // Damage everywhere is not a drawing with a few broken records: refused, so that
         // nothing is made of what little could be read.
         if (damaged_ > 16 && damaged_ * 2 > recordsRead_)
@@ -140,6 +142,15 @@ class Reader {
         if (done_) return false;
         if (!stream_->next(cur_)) {
             if (!stream_->error().empty() && resynchronise()) return true;
+            if (stream_->error().empty() && !recordType_.empty()) {
+                // The data ends inside a record: what it would have held next is unknown.
+                ++damage_;
+                cutShort_ = true;
+                drop("",
+                     "the file ends inside the " + recordType_ + " at " + recordAt_ +
+                         ", which was dropped",
+                     "");
+            }
             done_ = true;
             cur_ = Tag{0, "EOF"};
             return false;
@@ -243,8 +254,12 @@ class Reader {
     }
 
     std::string_view remainingAfterEof() const {
-        // Only what is left after the EOF tag itself.
-        return stream_->atEnd() ? std::string_view() : std::string_view("x");
+        // Only what is left after the EOF tag itself; blank lines and padding do not count.
+        std::string_view rest = data_.substr(std::min(stream_->consumed(), data_.size()));
+        while (!rest.empty() &&
+               std::string_view(" \t\r\n", 5).find(rest.front()) != std::string_view::npos)
+            rest.remove_prefix(1);
+        return rest;
     }
 
     bool refuse(const std::string& why) {
@@ -387,7 +402,7 @@ class Reader {
             Tags head;
             for (const Tag& t : tags) {
                 if (t.code == 2 && table.name.empty())
-                    table.name = t.value;
+                    table.name = trimmedName(t.value);
                 else
                     head.push_back(t);
             }
@@ -604,7 +619,10 @@ class Linker {
     void repair(const std::string& what) { log_.note(what); }
     void drop(std::string_view kind, const std::string& what, const std::string& summary) {
         ++result_.dropped;
-        log_.note(kind, what, summary);
+        if (summary.empty())
+            log_.note(what);
+        else
+            log_.note(kind, what, summary);
     }
 
   private:
@@ -616,6 +634,35 @@ class Linker {
     std::unordered_set<Handle> used_;
     int emptyNotes_ = 0;
 };
+
+// The table a table of an unknown name stands for: the one whose entries it holds (its name
+// was damaged), or -1 when its entries are of no known table (it is then left out: no
+// reader takes tables other than the nine).
+int tableOfEntries(const TableRead& t, Linker& link) {
+    int index = -1;
+    for (const auto& r : t.records) {
+        int of = -1;
+        for (int i = 0; i < static_cast<int>(TableId::Count); ++i)
+            if (r->type == recordTypeOf(static_cast<TableId>(i))) of = i;
+        if (of < 0 || (index >= 0 && of != index)) {
+            index = -1;
+            break;
+        }
+        index = of;
+    }
+    if (index >= 0) {
+        link.repair("table \"" + printableText(t.name) + "\" holds " +
+                    recordTypeOf(static_cast<TableId>(index)) + " entries and was read as table " +
+                    tableName(static_cast<TableId>(index)));
+    } else {
+        link.drop("",
+                  "table \"" + printableText(t.name) +
+                      "\", of no known kind, was left out with its " +
+                      std::to_string(t.records.size()) + " entries",
+                  "");
+    }
+    return index;
+}
 
 // The fields of a BLOCK entity, read into its block record.
 void takeBlockBegin(BlockRecord& record, Object& begin, std::string& name) {
@@ -711,13 +758,8 @@ bool Reader::finish(Database& db) {
     // Tables.
     for (auto& t : tables_) {
         int index = tableIndex(t.name);
-        if (index < 0) {
-            // A table we do not know: kept as its tags.
-            RawSection raw{t.name, {}};
-            raw.tags = t.head->extra;
-            db.otherTables.push_back(std::move(raw));
-            continue;
-        }
+        if (index < 0) index = tableOfEntries(t, link);
+        if (index < 0) continue;
         Table& table = db.table(static_cast<TableId>(index));
         if (table.handle != 0) {
             link.repair("a second " + t.name + " table was merged into the first");
@@ -882,6 +924,18 @@ bool Reader::finish(Database& db) {
         db.objectOrder().push_back(h);
         if (first && db.getAs<Dictionary>(h)) db.setRootDictionary(h);
     }
+    mendKeptTags(db, [&](const std::string& kind, const std::string& text, bool dropped) {
+        if (dropped) ++result_.dropped;
+        std::string summary =
+            kind == "header variable"  ? "damaged header variables were left out"
+            : kind == "lost subclass"  ? "records without their subclass markers were dropped"
+            : kind == "nameless entry" ? "table entries without a name were dropped"
+                                       : "damaged values were left out";
+        if (kind.empty())
+            log_.note(text);
+        else
+            log_.note(kind, text, summary);
+    });
     std::vector<std::string> completed;
     completeDrawing(db, completed, version_ >= "AC1015");
     for (std::string& note : completed) log_.note(std::move(note));

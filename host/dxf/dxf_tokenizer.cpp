@@ -42,11 +42,22 @@ class AsciiTagStream : public TagStream {
             error_ = "the file ends after group code " + std::to_string(value);
             return false;
         }
+        if (!terminated_ && !(value == 0 && trim(valueLine) == "EOF")) {
+            // Cut short: the value may be a part of what it was.
+            error_ = "the file ends inside the value of group code " + std::to_string(value);
+            return false;
+        }
         out.code = value;
+        // A file whose first record name is padded with blanks has every line padded: its
+        // values are read without the blanks.
+        if (first_) {
+            first_ = false;
+            padded_ = value == 0 && valueLine != trim(valueLine) && !trim(valueLine).empty();
+        }
         // Leading blanks are part of string values; trailing blanks and CR are not part of
         // numbers. Strings keep all but the line end; record and variable names have no
         // blanks, so padded lines still name their records.
-        if (valueTypeOf(value) == ValueType::String && value != 0 && value != 9)
+        if (valueTypeOf(value) == ValueType::String && value != 0 && value != 9 && !padded_)
             out.value.assign(valueLine);
         else
             out.value.assign(trim(valueLine));
@@ -76,6 +87,11 @@ class AsciiTagStream : public TagStream {
     }
 
     std::string where() const override { return "line " + std::to_string(tagLine_); }
+    std::string notice() const override {
+        return padded_
+                   ? "the lines of the file are padded with blanks; values were read without them"
+                   : std::string();
+    }
     bool atEnd() const override { return pos_ >= data_.size(); }
     std::size_t consumed() const override { return pos_; }
 
@@ -87,6 +103,7 @@ class AsciiTagStream : public TagStream {
         std::size_t len = nl ? static_cast<const char*>(nl) - begin : data_.size() - pos_;
         line = std::string_view(begin, len);
         pos_ += len + (nl ? 1 : 0);
+        terminated_ = nl != nullptr;
         // CR LF, and the CR CR LF of files that went through a line-end conversion twice.
         while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         ++line_;
@@ -103,6 +120,8 @@ class AsciiTagStream : public TagStream {
     std::size_t pos_ = 0;
     std::size_t line_ = 0;
     std::size_t tagLine_ = 0;
+    bool terminated_ = true;  // whether the line read last ended with a line break
+    bool first_ = true, padded_ = false;
 };
 
 }  // namespace

@@ -28,6 +28,9 @@ class TagStream {
     // that the next tag read is that record's first. Clears error(). False when no record
     // begins in the rest of the data (the stream then stays at its end).
     virtual bool resync(bool headerVariables) = 0;
+    // What the stream noticed about the file as a whole that a reader should be told of
+    // (lines padded with blanks), or empty.
+    virtual std::string notice() const { return {}; }
 
   protected:
     std::string error_;

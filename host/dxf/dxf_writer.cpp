@@ -15,6 +15,7 @@
 
 #include "host/database/parallel.h"
 #include "host/dxf/dxf_object_codec.h"
+#include "host/dxf/kept_tags_check.h"
 
 namespace wendu::host {
 
@@ -71,6 +72,8 @@ class Writer {
             bool seed = false;
             for (const HeaderVar& v : db_.header) {
                 if (v.name == "$ACADVER") continue;
+                if (v.name != "$HANDSEED" && v.name != "$DWGCODEPAGE" && !headerVarFault(v).empty())
+                    continue;  // not one a reader could take back
                 out_.tag(9, v.name);
                 if (v.name == "$HANDSEED") {
                     out_.handle(5, db_.nextHandle());

@@ -1,0 +1,255 @@
+#include "host/dxf/kept_tags_check.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <vector>
+
+#include "host/database/dxf_tag.h"
+#include "host/database/text_checks.h"
+
+namespace wendu::host {
+
+namespace {
+
+bool isBinaryCode(int code) {
+    return valueTypeOf(code) == ValueType::Binary;
+}
+
+// The subclass markers records of these kinds have in every file since R13, in order. A kept
+// record of such a kind without them is a damaged one.
+const std::unordered_map<std::string, std::vector<std::string>>& requiredMarkers() {
+    static const std::unordered_map<std::string, std::vector<std::string>> markers = {
+        {"VISUALSTYLE", {"AcDbVisualStyle"}},
+        {"MATERIAL", {"AcDbMaterial"}},
+        {"MLINESTYLE", {"AcDbMlineStyle"}},
+        {"SCALE", {"AcDbScale"}},
+        {"TABLESTYLE", {"AcDbTableStyle"}},
+        {"MLEADERSTYLE", {"AcDbMLeaderStyle"}},
+        {"DICTIONARYVAR", {"DictionaryVariables"}},
+        {"LAYOUT", {"AcDbPlotSettings", "AcDbLayout"}},
+        {"PLOTSETTINGS", {"AcDbPlotSettings"}},
+        {"ACDBDICTIONARYWDFLT", {"AcDbDictionary", "AcDbDictionaryWithDefault"}},
+        {"SUN", {"AcDbSun"}},
+        {"IMAGEDEF", {"AcDbRasterImageDef"}},
+        {"IMAGEDEF_REACTOR", {"AcDbRasterImageDefReactor"}},
+        {"RASTERVARIABLES", {"AcDbRasterVariables"}},
+        {"WIPEOUTVARIABLES", {"AcDbWipeoutVariables"}},
+        {"GEODATA", {"AcDbGeoData"}},
+        {"SORTENTSTABLE", {"AcDbSortentsTable"}},
+        {"DIMASSOC", {"AcDbDimAssoc"}},
+        {"SPATIAL_FILTER", {"AcDbFilter", "AcDbSpatialFilter"}},
+        {"VPORT", {"AcDbViewportTableRecord"}},
+        {"VIEW", {"AcDbViewTableRecord"}},
+        {"UCS", {"AcDbUCSTableRecord"}},
+        {"DIMSTYLE", {"AcDbDimStyleTableRecord"}},
+        {"IMAGE", {"AcDbRasterImage"}},
+        {"WIPEOUT", {"AcDbRasterImage", "AcDbWipeout"}},
+        {"VIEWPORT", {"AcDbViewport"}},
+        {"SOLID", {"AcDbTrace"}},
+        {"TRACE", {"AcDbTrace"}},
+        {"3DFACE", {"AcDbFace"}},
+        {"MLINE", {"AcDbMline"}},
+        {"SHAPE", {"AcDbShape"}},
+        {"TOLERANCE", {"AcDbFcf"}},
+    };
+    return markers;
+}
+
+// The first required marker `o` lacks, or empty. Only records that hold markers at all are
+// judged (or, in the objects section, every one: objects exist only in files with markers).
+std::string missingMarker(const Object& o, bool anObject) {
+    auto it = requiredMarkers().find(o.type);
+    if (it == requiredMarkers().end()) return {};
+    bool any = false;
+    for (const Tag& t : o.extra) any |= t.code == 100;
+    if (!any && !anObject) return {};
+    for (const std::string& marker : it->second) {
+        bool present = false;
+        for (const Tag& t : o.extra) present |= t.code == 100 && t.value == marker;
+        if (!present) return marker;
+    }
+    return {};
+}
+
+// The mesh of a GEODATA object: as many source as target points (13 and 14 in version 2,
+// 12 and 13 in version 1), faces of three indices.
+bool meshIsWhole(const Tags& extra) {
+    int version = 2;
+    for (const Tag& t : extra)
+        if (t.code == 90) {
+            version = static_cast<int>(parseInt(t.value).value_or(2));
+            break;
+        }
+    const int source = version == 1 ? 12 : 13, target = source + 1;
+    std::size_t sources = 0, targets = 0, inFace = 0;
+    bool afterCount = false;
+    for (const Tag& t : extra) {
+        if (t.code == 93) afterCount = true;
+        if (!afterCount) continue;
+        sources += t.code == source;
+        targets += t.code == target;
+        if (t.code == 97) {
+            if (inFace != 0 && inFace != 3) return false;
+            inFace = 0;
+        }
+        if (t.code >= 97 && t.code <= 99) ++inFace;
+    }
+    return sources == targets && (inFace == 0 || inFace == 3);
+}
+
+bool isHeaderVarName(std::string_view name) {
+    if (name.size() < 2 || name.front() != '$') return false;
+    for (char c : name.substr(1))
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+              c == '_'))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+bool isHexData(std::string_view value) {
+    if (value.size() % 2 != 0) return false;
+    for (char c : value)
+        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f')))
+            return false;
+    return true;
+}
+
+bool isPointXCode(int code) {
+    return (code >= 10 && code <= 18) || (code >= 110 && code <= 112) ||
+           (code >= 210 && code <= 213) || (code >= 1010 && code <= 1013);
+}
+
+std::string mendTags(Tags& tags) {
+    std::string fault;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < tags.size(); ++i) {
+        const Tag& t = tags[i];
+        if (isBinaryCode(t.code) && !isHexData(t.value)) {
+            if (fault.empty())
+                fault = "binary data of group code " + std::to_string(t.code) +
+                        " that is not whole bytes of hex digits";
+            continue;
+        }
+        if (isPointXCode(t.code) && (i + 1 >= tags.size() || tags[i + 1].code != t.code + 10)) {
+            if (fault.empty())
+                fault = "a point of group code " + std::to_string(t.code) + " without its Y";
+            continue;
+        }
+        const bool point = isPointXCode(t.code);
+        if (kept != i) tags[kept] = std::move(tags[i]);
+        ++kept;
+        if (point) {
+            // Its Y follows as it is.
+            ++i;
+            if (kept != i) tags[kept] = std::move(tags[i]);
+            ++kept;
+        }
+    }
+    tags.resize(kept);
+    return fault;
+}
+
+std::string headerVarFault(const HeaderVar& var) {
+    if (!isHeaderVarName(var.name))
+        return "a header variable named \"" + printableText(var.name) + "\"";
+    const Tags& t = var.tags;
+    if (t.empty()) return "header variable " + var.name + " without a value";
+    bool onePoint = isPointXCode(t[0].code) && t.size() >= 2 && t[1].code == t[0].code + 10 &&
+                    (t.size() == 2 || (t.size() == 3 && t[2].code == t[0].code + 20));
+    bool oneValue = t.size() == 1 && !isPointXCode(t[0].code);
+    if (!onePoint && !oneValue)
+        return "header variable " + var.name + " whose value is not one value or one point";
+    if (oneValue && isBinaryCode(t[0].code) && !isHexData(t[0].value))
+        return "header variable " + var.name + " with binary data that is not hex digits";
+    if (oneValue && (t[0].code == 0 || t[0].code == 9 || t[0].code == 999))
+        return "header variable " + var.name + " without a value";
+    return {};
+}
+
+void mendKeptTags(Database& db, const KeptTagsNote& note) {
+    std::vector<HeaderVar> header;
+    for (HeaderVar& v : db.header) {
+        if (v.name == "$HANDSEED" || v.name == "$ACADVER") {
+            header.push_back(std::move(v));  // written from the drawing itself
+            continue;
+        }
+        std::string fault = headerVarFault(v);
+        if (!fault.empty()) {
+            note("header variable", fault + " was left out", false);
+            continue;
+        }
+        header.push_back(std::move(v));
+    }
+    db.header = std::move(header);
+
+    auto mend = [&](Tags& tags, const std::string& where) {
+        std::string fault = mendTags(tags);
+        if (!fault.empty()) note("kept tags", fault + " in " + where + " was left out", false);
+    };
+    mend(db.classes, "the classes");
+    for (RawSection& s : db.otherSections) mend(s.tags, "section " + s.name);
+    for (RawSection& t : db.otherTables) mend(t.tags, "table " + t.name);
+    for (int i = 0; i < static_cast<int>(TableId::Count); ++i) {
+        Table& t = db.table(static_cast<TableId>(i));
+        mend(t.extra, std::string("table ") + tableName(static_cast<TableId>(i)));
+        for (XDataApp& app : t.xdata) mend(app.tags, "extended data");
+    }
+
+    std::vector<Handle> damaged;
+    for (const auto& [handle, object] : db.objects()) {
+        Object& o = *object;
+        std::string what = o.type + " " + formatHandle(handle);
+        mend(o.extra, what);
+        mend(o.appGroups, what);
+        for (XDataApp& app : o.xdata) mend(app.tags, "the extended data of " + what);
+        if (auto* e = dynamic_cast<Entity*>(&o)) mend(e->entityExtra, what);
+        if (auto* x = dynamic_cast<XRecord*>(&o)) mend(x->data, what);
+        if (auto* b = dynamic_cast<BlockRecord*>(&o)) {
+            for (Tags* tags :
+                 {&b->blockExtra, &b->blockEntityExtra, &b->endExtra, &b->endEntityExtra})
+                mend(*tags, "block " + b->name);
+            for (XDataApp& app : b->blockXData) mend(app.tags, "block " + b->name);
+        }
+        if (o.kind == Kind::OtherObject || o.kind == Kind::OtherEntity ||
+            o.kind == Kind::OtherRecord) {
+            std::string marker = missingMarker(o, o.kind == Kind::OtherObject);
+            if (!marker.empty()) {
+                note("lost subclass",
+                     "the " + what + " without its subclass marker " + marker + " was dropped",
+                     true);
+                damaged.push_back(handle);
+                continue;
+            }
+        }
+        if (o.kind == Kind::OtherRecord && std::none_of(o.extra.begin(), o.extra.end(),
+                                                        [](const Tag& t) { return t.code == 2; })) {
+            note("nameless entry", "the " + what + " without a name was dropped", true);
+            damaged.push_back(handle);
+            continue;
+        }
+        if (o.type == "GEODATA" && !meshIsWhole(o.extra)) {
+            note(
+                "",
+                "the GEODATA " + formatHandle(handle) + ", whose mesh has lost points, was dropped",
+                true);
+            damaged.push_back(handle);
+        }
+    }
+    for (Handle h : damaged) {
+        Object* o = db.get(h);
+        if (!o) continue;
+        // Unlinked from where it is listed, then erased.
+        auto unlist = [h](std::vector<Handle>& list) { std::erase(list, h); };
+        unlist(db.objectOrder());
+        for (int i = 0; i < static_cast<int>(TableId::Count); ++i)
+            unlist(db.table(static_cast<TableId>(i)).records);
+        if (auto* owner = db.getAs<BlockRecord>(o->owner)) unlist(owner->entities);
+        if (auto* dict = db.getAs<Dictionary>(o->owner))
+            std::erase_if(dict->entries, [h](const DictionaryEntry& e) { return e.value == h; });
+        db.erase(h);
+    }
+}
+
+}  // namespace wendu::host
