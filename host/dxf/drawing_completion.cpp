@@ -1,5 +1,7 @@
 #include "host/dxf/drawing_completion.h"
 
+#include "host/database/text_checks.h"
+
 #include <algorithm>
 #include <set>
 
@@ -120,6 +122,21 @@ void repairLayouts(Database& db, std::vector<std::string>& notes) {
         if (auto* block = db.getAs<BlockRecord>(*target); block && !db.get(block->layout))
             block->layout = layout->handle;
         kept.push_back(entry);
+        // The entry goes by the layout's own name; readers look layouts up by it.
+        std::string own;
+        bool inLayout = false;
+        for (const Tag& t : layout->extra) {
+            if (t.code == 100) inLayout = t.value == "AcDbLayout";
+            if (inLayout && t.code == 1) {
+                own = t.value;
+                break;
+            }
+        }
+        if (!own.empty() && own != entry.name) {
+            notes.push_back("layout entry \"" + printableText(entry.name) +
+                            "\" was renamed to the layout's name \"" + printableText(own) + "\"");
+            kept.back().name = own;
+        }
     }
     dict->entries = std::move(kept);
 }

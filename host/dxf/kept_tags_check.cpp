@@ -97,6 +97,30 @@ bool meshIsWhole(const Tags& extra) {
     return sources == targets && (inFace == 0 || inFace == 3);
 }
 
+// A multi-line style lists its lines after their count (71): an offset (49) each.
+bool hasLineElements(const Tags& extra) {
+    auto count = std::find_if(extra.begin(), extra.end(), [](const Tag& t) { return t.code == 71; });
+    if (count == extra.end()) return false;
+    long long n = parseInt(count->value).value_or(0);
+    long long offsets = std::count_if(count, extra.end(), [](const Tag& t) { return t.code == 49; });
+    return n > 0 && offsets == n;
+}
+
+// A layout is known by its name (group code 1 of AcDbLayout); a second one is a damaged
+// group code, and readers would take the wrong one.
+void keepFirstName(Tags& extra, const KeptTagsNote& note, const std::string& what) {
+    std::string subclass;
+    bool named = false;
+    std::size_t before = extra.size();
+    std::erase_if(extra, [&](const Tag& t) {
+        if (t.code == 100) subclass = t.value;
+        if (subclass != "AcDbLayout" || t.code != 1) return false;
+        if (!named) return named = true, false;
+        return true;
+    });
+    if (extra.size() != before) note("kept tags", "a second name of " + what + " was left out", false);
+}
+
 bool isHeaderVarName(std::string_view name) {
     if (name.size() < 2 || name.front() != '$') return false;
     for (char c : name.substr(1))
@@ -114,6 +138,11 @@ bool isHexData(std::string_view value) {
         if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f')))
             return false;
     return true;
+}
+
+bool isPointYCode(int code) {
+    return (code >= 20 && code <= 28) || (code >= 120 && code <= 122) ||
+           (code >= 220 && code <= 223) || (code >= 1020 && code <= 1023);
 }
 
 bool isPointXCode(int code) {
@@ -135,6 +164,12 @@ std::string mendTags(Tags& tags) {
         if (isPointXCode(t.code) && (i + 1 >= tags.size() || tags[i + 1].code != t.code + 10)) {
             if (fault.empty())
                 fault = "a point of group code " + std::to_string(t.code) + " without its Y";
+            continue;
+        }
+        if (isPointYCode(t.code)) {
+            // A Y whose X is not before it (those are taken with their X below).
+            if (fault.empty())
+                fault = "a point of group code " + std::to_string(t.code - 10) + " without its X";
             continue;
         }
         const bool point = isPointXCode(t.code);
@@ -202,6 +237,7 @@ void mendKeptTags(Database& db, const KeptTagsNote& note) {
         Object& o = *object;
         std::string what = o.type + " " + formatHandle(handle);
         mend(o.extra, what);
+        if (o.type == "LAYOUT") keepFirstName(o.extra, note, what);
         mend(o.appGroups, what);
         for (XDataApp& app : o.xdata) mend(app.tags, "the extended data of " + what);
         if (auto* e = dynamic_cast<Entity*>(&o)) mend(e->entityExtra, what);
@@ -226,6 +262,12 @@ void mendKeptTags(Database& db, const KeptTagsNote& note) {
         if (o.kind == Kind::OtherRecord && std::none_of(o.extra.begin(), o.extra.end(),
                                                         [](const Tag& t) { return t.code == 2; })) {
             note("nameless entry", "the " + what + " without a name was dropped", true);
+            damaged.push_back(handle);
+            continue;
+        }
+        if (o.type == "MLINESTYLE" && !hasLineElements(o.extra)) {
+            note("", "the MLINESTYLE " + formatHandle(handle) +
+                         ", which has lost its line elements, was dropped", true);
             damaged.push_back(handle);
             continue;
         }
