@@ -1,11 +1,10 @@
 #include "host/dxf/drawing_completion.h"
 
-#include "host/database/text_checks.h"
-
 #include <algorithm>
 #include <set>
 
 #include "host/database/dxf_tag.h"
+#include "host/database/text_checks.h"
 #include "host/dxf/drawing_template.h"
 #include "host/dxf/dxf_reader.h"
 
@@ -119,7 +118,8 @@ void repairLayouts(Database& db, std::vector<std::string>& notes) {
             notes.push_back("layout \"" + entry.name + "\" was linked to its block again");
             target = found;
         }
-        if (auto* block = db.getAs<BlockRecord>(*target); block && !db.get(block->layout))
+        if (auto* block = db.getAs<BlockRecord>(*target);
+            block && (!db.get(block->layout) || db.get(block->layout)->type != "LAYOUT"))
             block->layout = layout->handle;
         kept.push_back(entry);
         // The entry goes by the layout's own name; readers look layouts up by it.
@@ -139,6 +139,17 @@ void repairLayouts(Database& db, std::vector<std::string>& notes) {
         }
     }
     dict->entries = std::move(kept);
+    // A block's layout is a LAYOUT or none.
+    for (Handle h : db.table(TableId::BlockRecord).records)
+        if (auto* block = db.getAs<BlockRecord>(h); block && block->layout) {
+            Object* layout = db.get(block->layout);
+            if (layout && layout->type == "LAYOUT") continue;
+            if (layout)
+                notes.push_back("block \"" + printableText(block->name) + "\" named a " +
+                                printableText(layout->type) +
+                                " as its layout; the link was removed");
+            block->layout = 0;
+        }
 }
 
 }  // namespace

@@ -776,6 +776,22 @@ bool Reader::finish(Database& db) {
         for (auto& r : t.records) {
             auto* record = dynamic_cast<Record*>(r.get());
             if (!record) continue;
+            if (record->type != recordTypeOf(static_cast<TableId>(index))) {
+                link.drop("foreign entry",
+                          "a " + printableText(record->type) + " entry in table " +
+                              tableName(static_cast<TableId>(index)) + " was dropped",
+                          "entries of another kind than their table were dropped");
+                continue;
+            }
+            if (record->name.empty() && (index == static_cast<int>(TableId::BlockRecord) ||
+                                         std::any_of(record->extra.begin(), record->extra.end(),
+                                                     [](const Tag& t) { return t.code == 2; }))) {
+                // Its name is lost, or outside the subclass it belongs to: a damaged entry.
+                link.drop("nameless entry",
+                          "a " + record->type + " entry without its name was dropped",
+                          "table entries without their names were dropped");
+                continue;
+            }
             if (!names.insert(foldNameCase(record->name)).second &&
                 index != static_cast<int>(TableId::BlockRecord)) {
                 link.drop("duplicate entry",

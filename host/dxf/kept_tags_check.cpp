@@ -71,6 +71,18 @@ std::string missingMarker(const Object& o, bool anObject) {
     return {};
 }
 
+// A subclass marker twice in one kept record: the group code 0 of the record after it was
+// damaged and the two were read as one.
+std::string repeatedMarker(const Object& o) {
+    std::vector<std::string_view> seen;
+    for (const Tag& t : o.extra) {
+        if (t.code != 100) continue;
+        if (std::find(seen.begin(), seen.end(), t.value) != seen.end()) return t.value;
+        seen.push_back(t.value);
+    }
+    return {};
+}
+
 // The mesh of a GEODATA object: as many source as target points (13 and 14 in version 2,
 // 12 and 13 in version 1), faces of three indices.
 bool meshIsWhole(const Tags& extra) {
@@ -99,10 +111,12 @@ bool meshIsWhole(const Tags& extra) {
 
 // A multi-line style lists its lines after their count (71): an offset (49) each.
 bool hasLineElements(const Tags& extra) {
-    auto count = std::find_if(extra.begin(), extra.end(), [](const Tag& t) { return t.code == 71; });
+    auto count =
+        std::find_if(extra.begin(), extra.end(), [](const Tag& t) { return t.code == 71; });
     if (count == extra.end()) return false;
     long long n = parseInt(count->value).value_or(0);
-    long long offsets = std::count_if(count, extra.end(), [](const Tag& t) { return t.code == 49; });
+    long long offsets =
+        std::count_if(count, extra.end(), [](const Tag& t) { return t.code == 49; });
     return n > 0 && offsets == n;
 }
 
@@ -118,7 +132,8 @@ void keepFirstName(Tags& extra, const KeptTagsNote& note, const std::string& wha
         if (!named) return named = true, false;
         return true;
     });
-    if (extra.size() != before) note("kept tags", "a second name of " + what + " was left out", false);
+    if (extra.size() != before)
+        note("kept tags", "a second name of " + what + " was left out", false);
 }
 
 bool isHeaderVarName(std::string_view name) {
@@ -232,6 +247,19 @@ void mendKeptTags(Database& db, const KeptTagsNote& note) {
         for (XDataApp& app : t.xdata) mend(app.tags, "extended data");
     }
 
+    // The named-objects dictionary leads to the drawing's object tables; an entry that leads
+    // nowhere sends readers looking for a table that is not there.
+    if (auto* root = db.getAs<Dictionary>(db.rootDictionary())) {
+        std::erase_if(root->entries, [&](const DictionaryEntry& e) {
+            if (db.get(e.value)) return false;
+            note("",
+                 "the entry \"" + printableText(e.name) +
+                     "\" of the named-objects dictionary led to no object and was removed",
+                 false);
+            return true;
+        });
+    }
+
     std::vector<Handle> damaged;
     for (const auto& [handle, object] : db.objects()) {
         Object& o = *object;
@@ -251,6 +279,15 @@ void mendKeptTags(Database& db, const KeptTagsNote& note) {
         if (o.kind == Kind::OtherObject || o.kind == Kind::OtherEntity ||
             o.kind == Kind::OtherRecord) {
             std::string marker = missingMarker(o, o.kind == Kind::OtherObject);
+            if (std::string twice = repeatedMarker(o);
+                !twice.empty() && o.kind != Kind::OtherEntity) {
+                note("merged records",
+                     "the " + what + ", read as one with the record after it (its subclass " +
+                         twice + " comes twice), was dropped",
+                     true);
+                damaged.push_back(handle);
+                continue;
+            }
             if (!marker.empty()) {
                 note("lost subclass",
                      "the " + what + " without its subclass marker " + marker + " was dropped",
@@ -266,8 +303,10 @@ void mendKeptTags(Database& db, const KeptTagsNote& note) {
             continue;
         }
         if (o.type == "MLINESTYLE" && !hasLineElements(o.extra)) {
-            note("", "the MLINESTYLE " + formatHandle(handle) +
-                         ", which has lost its line elements, was dropped", true);
+            note("",
+                 "the MLINESTYLE " + formatHandle(handle) +
+                     ", which has lost its line elements, was dropped",
+                 true);
             damaged.push_back(handle);
             continue;
         }

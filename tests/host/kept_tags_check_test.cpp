@@ -1,10 +1,11 @@
 // What a drawing keeps as tags is checked before it is written: what no reader could take
 // back is left out.
+#include "host/dxf/kept_tags_check.h"
+
 #include <gtest/gtest.h>
 
 #include "host/dxf/dxf_reader.h"
 #include "host/dxf/dxf_writer.h"
-#include "host/dxf/kept_tags_check.h"
 
 namespace wendu::host {
 namespace {
@@ -16,8 +17,10 @@ TEST(KeptTagsCheck, LeavesOutBrokenBinaryDataAndIncompletePoints) {
         bool fault;
     };
     const Case cases[] = {
-        {"whole", {{10, "1"}, {20, "2"}, {30, "3"}, {310, "0A1B"}, {1, "x"}},
-         {{10, "1"}, {20, "2"}, {30, "3"}, {310, "0A1B"}, {1, "x"}}, false},
+        {"whole",
+         {{10, "1"}, {20, "2"}, {30, "3"}, {310, "0A1B"}, {1, "x"}},
+         {{10, "1"}, {20, "2"}, {30, "3"}, {310, "0A1B"}, {1, "x"}},
+         false},
         {"2D point", {{11, "1"}, {21, "2"}, {40, "3"}}, {{11, "1"}, {21, "2"}, {40, "3"}}, false},
         {"odd hex digits", {{310, "0A1"}, {1, "x"}}, {{1, "x"}}, true},
         {"not hex", {{1004, "0G"}, {310, "ab"}}, {{310, "ab"}}, true},
@@ -25,8 +28,10 @@ TEST(KeptTagsCheck, LeavesOutBrokenBinaryDataAndIncompletePoints) {
         {"X at the end", {{40, "1"}, {1010, "5"}}, {{40, "1"}}, true},
         {"Y without X", {{40, "1"}, {20, "2"}, {30, "3"}}, {{40, "1"}, {30, "3"}}, true},
         {"Y of another X", {{10, "1"}, {21, "2"}}, {}, true},
-        {"two points", {{10, "1"}, {20, "2"}, {11, "3"}, {21, "4"}},
-         {{10, "1"}, {20, "2"}, {11, "3"}, {21, "4"}}, false},
+        {"two points",
+         {{10, "1"}, {20, "2"}, {11, "3"}, {21, "4"}},
+         {{10, "1"}, {20, "2"}, {11, "3"}, {21, "4"}},
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
