@@ -17,6 +17,7 @@
 #include "host/database/text_checks.h"
 #include "host/database/text_encoding.h"
 #include "host/dxf/drawing_completion.h"
+#include "host/dxf/drawing_names_check.h"
 #include "host/dxf/dxf_object_codec.h"
 #include "host/dxf/dxf_tokenizer.h"
 #include "host/dxf/kept_tags_check.h"
@@ -940,18 +941,22 @@ bool Reader::finish(Database& db) {
         db.objectOrder().push_back(h);
         if (first && db.getAs<Dictionary>(h)) db.setRootDictionary(h);
     }
-    mendKeptTags(db, [&](const std::string& kind, const std::string& text, bool dropped) {
+    KeptTagsNote noteRepair = [&](const std::string& kind, const std::string& text, bool dropped) {
         if (dropped) ++result_.dropped;
         std::string summary =
             kind == "header variable"  ? "damaged header variables were left out"
             : kind == "lost subclass"  ? "records without their subclass markers were dropped"
             : kind == "nameless entry" ? "table entries without a name were dropped"
+            : kind == "bad name"       ? "names with characters no name may hold were mended"
+            : kind == "block cycle"    ? "inserts of blocks into themselves were dropped"
                                        : "damaged values were left out";
         if (kind.empty())
             log_.note(text);
         else
             log_.note(kind, text, summary);
-    });
+    };
+    mendKeptTags(db, noteRepair);
+    mendNamesAndNesting(db, noteRepair);
     std::vector<std::string> completed;
     completeDrawing(db, completed, version_ >= "AC1015");
     for (std::string& note : completed) log_.note(std::move(note));

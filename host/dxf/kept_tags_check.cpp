@@ -38,10 +38,10 @@ const std::unordered_map<std::string, std::vector<std::string>>& requiredMarkers
         {"SORTENTSTABLE", {"AcDbSortentsTable"}},
         {"DIMASSOC", {"AcDbDimAssoc"}},
         {"SPATIAL_FILTER", {"AcDbFilter", "AcDbSpatialFilter"}},
-        {"VPORT", {"AcDbViewportTableRecord"}},
-        {"VIEW", {"AcDbViewTableRecord"}},
-        {"UCS", {"AcDbUCSTableRecord"}},
-        {"DIMSTYLE", {"AcDbDimStyleTableRecord"}},
+        {"VPORT", {"AcDbSymbolTableRecord", "AcDbViewportTableRecord"}},
+        {"VIEW", {"AcDbSymbolTableRecord", "AcDbViewTableRecord"}},
+        {"UCS", {"AcDbSymbolTableRecord", "AcDbUCSTableRecord"}},
+        {"DIMSTYLE", {"AcDbSymbolTableRecord", "AcDbDimStyleTableRecord"}},
         {"IMAGE", {"AcDbRasterImage"}},
         {"WIPEOUT", {"AcDbRasterImage", "AcDbWipeout"}},
         {"VIEWPORT", {"AcDbViewport"}},
@@ -69,6 +69,29 @@ std::string missingMarker(const Object& o, bool anObject) {
         if (!present) return marker;
     }
     return {};
+}
+
+// Kinds whose body has a fixed shape that readers insist on: a visual style holds its
+// flags (291); a sort table lists pairs of an entity (331) and its sort handle (5).
+bool bodyIsWhole(const Object& o) {
+    if (o.type == "VISUALSTYLE")
+        return std::any_of(o.extra.begin(), o.extra.end(),
+                           [](const Tag& t) { return t.code == 291; });
+    if (o.type == "SORTENTSTABLE") {
+        std::vector<int> codes;
+        bool inTable = false;
+        for (const Tag& t : o.extra) {
+            if (t.code == 100) {
+                inTable = t.value == "AcDbSortentsTable";
+                continue;
+            }
+            if (inTable && t.code != 330) codes.push_back(t.code);
+        }
+        if (codes.size() % 2 != 0) return false;
+        for (std::size_t i = 0; i < codes.size(); i += 2)
+            if (codes[i] != 331 || codes[i + 1] != 5) return false;
+    }
+    return true;
 }
 
 // A subclass marker twice in one kept record: the group code 0 of the record after it was
@@ -184,7 +207,8 @@ std::string mendTags(Tags& tags) {
         if (isPointYCode(t.code)) {
             // A Y whose X is not before it (those are taken with their X below).
             if (fault.empty())
-                fault = "a point of group code " + std::to_string(t.code - 10) + " without its X";
+                fault =
+                    "the Y (group code " + std::to_string(t.code) + ") of a point without its X";
             continue;
         }
         const bool point = isPointXCode(t.code);
@@ -285,6 +309,11 @@ void mendKeptTags(Database& db, const KeptTagsNote& note) {
                      "the " + what + ", read as one with the record after it (its subclass " +
                          twice + " comes twice), was dropped",
                      true);
+                damaged.push_back(handle);
+                continue;
+            }
+            if (marker.empty() && !bodyIsWhole(o)) {
+                note("", "the " + what + ", whose body is damaged, was dropped", true);
                 damaged.push_back(handle);
                 continue;
             }

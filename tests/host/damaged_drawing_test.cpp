@@ -257,3 +257,55 @@ TEST(DamagedDrawing, PaddedAndDoublyConvertedLineEndsRead) {
 
 }  // namespace
 }  // namespace wendu::host
+
+namespace wendu::host {
+namespace {
+
+// Blocks that insert themselves, directly or through another block: the insert closing the
+// cycle is dropped with a note; the rest of each block stays.
+TEST(DamagedDrawing, InsertsOfABlockIntoItselfAreDropped) {
+    Database db = Database::makeNew();
+    auto insertOf = [&](Handle into, const std::string& name) {
+        auto i = std::make_unique<Insert>();
+        i->block = name;
+        db.appendEntity(into, std::move(i));
+    };
+    Handle self = db.addBlock("Self"), a = db.addBlock("A"), b = db.addBlock("B");
+    insertOf(self, "Self");
+    db.appendEntity(self, std::make_unique<Line>());
+    insertOf(a, "B");
+    insertOf(b, "A");
+    insertOf(db.modelSpace(), "A");
+    insertOf(db.modelSpace(), "Self");
+    Database read;
+    ReadResult r = readDxf(writeDxf(db), read);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.dropped, 2u);
+    ASSERT_EQ(r.repairs.size(), 1u);
+    EXPECT_NE(r.repairs[0].find("2 inserts of blocks into themselves were dropped"),
+              std::string::npos)
+        << r.repairs[0];
+    EXPECT_EQ(read.block("Self")->entities.size(), 1u);  // the line
+    EXPECT_EQ(read.block("A")->entities.size() + read.block("B")->entities.size(), 1u);
+    EXPECT_EQ(read.getAs<BlockRecord>(read.modelSpace())->entities.size(), 2u);
+}
+
+TEST(DamagedDrawing, NamesWithForbiddenCharactersAreMended) {
+    Database db = Database::makeNew();
+    auto layer = std::make_unique<Layer>();
+    layer->name = "Edge=s";
+    db.addRecord(TableId::Layer, std::move(layer));
+    auto l = std::make_unique<Line>();
+    l->layer = "Edge=s";
+    db.appendToModelSpace(std::move(l));
+    Database read;
+    ReadResult r = readDxf(writeDxf(db), read);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.dropped, 0u);
+    EXPECT_NE(read.record<Layer>(TableId::Layer, "Edge_s"), nullptr);
+    Handle line = read.getAs<BlockRecord>(read.modelSpace())->entities.at(0);
+    EXPECT_EQ(read.getAs<Entity>(line)->layer, "Edge_s");
+}
+
+}  // namespace
+}  // namespace wendu::host
