@@ -17,9 +17,14 @@ bool isForbiddenNameCharacter(char c) {
 
 std::string mendedName(const std::string& name) {
     std::string out = name;
-    // A leading '*' marks names the program makes (anonymous blocks, the spaces).
-    for (std::size_t i = 0; i < out.size(); ++i)
-        if (isForbiddenNameCharacter(out[i]) && !(i == 0 && out[i] == '*')) out[i] = '_';
+    // A leading '*' marks names the program makes (anonymous blocks, the spaces); a '\'
+    // is kept where it begins a \U+XXXX escape.
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        bool escape = out[i] == '\\' && out.compare(i, 3, "\\U+") == 0 && i + 7 <= out.size();
+        if (escape) continue;
+        if ((isForbiddenNameCharacter(out[i]) || out[i] == '\\') && !(i == 0 && out[i] == '*'))
+            out[i] = '_';
+    }
     return out;
 }
 

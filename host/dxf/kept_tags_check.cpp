@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "host/database/dxf_tag.h"
@@ -145,7 +146,32 @@ bool hasLineElements(const Tags& extra) {
 
 // A layout is known by its name (group code 1 of AcDbLayout); a second one is a damaged
 // group code, and readers would take the wrong one.
-void keepFirstName(Tags& extra, const KeptTagsNote& note, const std::string& what) {
+// The kind of a multi-line text's columns: none, static or dynamic (0 to 2), in the file's
+// own group code (75), the embedded object (71) or the extended data (the pair 75, value).
+void mendColumnType(Object& o, const KeptTagsNote& note, const std::string& what) {
+    auto mend = [&](Tag& t) {
+        auto v = parseInt(t.value);
+        if (v && *v >= 0 && *v <= 2) return;
+        note("kept tags",
+             "the column kind \"" + printableText(t.value) + "\" of " + what +
+                 ", which is none of none, static or dynamic, was read as none",
+             false);
+        t.value = "0";
+    };
+    bool embedded = false;
+    for (Tag& t : o.extra) {
+        if (t.code == 101) embedded = true;
+        if ((!embedded && t.code == 75) || (embedded && t.code == 71)) mend(t);
+    }
+    for (XDataApp& app : o.xdata)
+        for (std::size_t i = 0; i + 1 < app.tags.size(); ++i)
+            if (app.tags[i].code == 1070 && app.tags[i].value == "75" &&
+                app.tags[i + 1].code == 1070)
+                mend(app.tags[++i]);
+}
+
+// Whether the layout has a name (the first is kept).
+bool keepFirstName(Tags& extra, const KeptTagsNote& note, const std::string& what) {
     std::string subclass;
     bool named = false;
     std::size_t before = extra.size();
@@ -157,6 +183,7 @@ void keepFirstName(Tags& extra, const KeptTagsNote& note, const std::string& wha
     });
     if (extra.size() != before)
         note("kept tags", "a second name of " + what + " was left out", false);
+    return named;
 }
 
 bool isHeaderVarName(std::string_view name) {
@@ -271,25 +298,17 @@ void mendKeptTags(Database& db, const KeptTagsNote& note) {
         for (XDataApp& app : t.xdata) mend(app.tags, "extended data");
     }
 
-    // The named-objects dictionary leads to the drawing's object tables; an entry that leads
-    // nowhere sends readers looking for a table that is not there.
-    if (auto* root = db.getAs<Dictionary>(db.rootDictionary())) {
-        std::erase_if(root->entries, [&](const DictionaryEntry& e) {
-            if (db.get(e.value)) return false;
-            note("",
-                 "the entry \"" + printableText(e.name) +
-                     "\" of the named-objects dictionary led to no object and was removed",
-                 false);
-            return true;
-        });
-    }
-
     std::vector<Handle> damaged;
     for (const auto& [handle, object] : db.objects()) {
         Object& o = *object;
         std::string what = o.type + " " + formatHandle(handle);
         mend(o.extra, what);
-        if (o.type == "LAYOUT") keepFirstName(o.extra, note, what);
+        if (o.type == "LAYOUT" && !keepFirstName(o.extra, note, what)) {
+            note("", "the " + what + " without a name was dropped", true);
+            damaged.push_back(handle);
+            continue;
+        }
+        if (o.type == "MTEXT") mendColumnType(o, note, what);
         mend(o.appGroups, what);
         for (XDataApp& app : o.xdata) mend(app.tags, "the extended data of " + what);
         if (auto* e = dynamic_cast<Entity*>(&o)) mend(e->entityExtra, what);
@@ -302,7 +321,9 @@ void mendKeptTags(Database& db, const KeptTagsNote& note) {
         }
         if (o.kind == Kind::OtherObject || o.kind == Kind::OtherEntity ||
             o.kind == Kind::OtherRecord) {
-            std::string marker = missingMarker(o, o.kind == Kind::OtherObject);
+            // Files since R13 have the markers on entities and table entries too.
+            std::string marker =
+                missingMarker(o, o.kind == Kind::OtherObject || db.version >= "AC1012");
             if (std::string twice = repeatedMarker(o);
                 !twice.empty() && o.kind != Kind::OtherEntity) {
                 note("merged records",
@@ -359,6 +380,20 @@ void mendKeptTags(Database& db, const KeptTagsNote& note) {
         if (auto* dict = db.getAs<Dictionary>(o->owner))
             std::erase_if(dict->entries, [h](const DictionaryEntry& e) { return e.value == h; });
         db.erase(h);
+    }
+    // The named-objects dictionary leads to the drawing's object tables; an entry that leads
+    // nowhere sends readers looking for a table that is not there.
+    if (auto* root = db.getAs<Dictionary>(db.rootDictionary())) {
+        // (An object is written only when it is listed in the objects section.)
+        std::unordered_set<Handle> listed(db.objectOrder().begin(), db.objectOrder().end());
+        std::erase_if(root->entries, [&](const DictionaryEntry& e) {
+            if (listed.count(e.value)) return false;
+            note("",
+                 "the entry \"" + printableText(e.name) +
+                     "\" of the named-objects dictionary led to no object and was removed",
+                 false);
+            return true;
+        });
     }
 }
 
