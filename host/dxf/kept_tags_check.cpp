@@ -64,6 +64,21 @@ std::string missingMarker(const Object& o, bool anObject) {
     bool any = false;
     for (const Tag& t : o.extra) any |= t.code == 100;
     if (!any && !anObject) return {};
+    if (o.kind == Kind::OtherObject) {
+        // Objects have exactly these markers, in this order: another one is the marker of a
+        // record the damaged one was read together with.
+        std::vector<std::string_view> present;
+        for (const Tag& t : o.extra)
+            if (t.code == 100) present.push_back(t.value);
+        bool exact = present.size() == it->second.size() &&
+                     std::equal(present.begin(), present.end(), it->second.begin());
+        if (!exact) {
+            for (const std::string& marker : it->second)
+                if (std::find(present.begin(), present.end(), marker) == present.end())
+                    return marker;
+            return it->second.front() + " alone";  // with markers of another record
+        }
+    }
     for (const std::string& marker : it->second) {
         bool present = false;
         for (const Tag& t : o.extra) present |= t.code == 100 && t.value == marker;
@@ -75,6 +90,14 @@ std::string missingMarker(const Object& o, bool anObject) {
 // Kinds whose body has a fixed shape that readers insist on: a visual style holds its
 // flags (291); a sort table lists pairs of an entity (331) and its sort handle (5).
 bool bodyIsWhole(const Object& o) {
+    auto holds = [&](int code) {
+        return std::any_of(o.extra.begin(), o.extra.end(),
+                           [code](const Tag& t) { return t.code == code; });
+    };
+    // A mesh lists its vertices, faces, edges and creases after their counts; an image has
+    // its size in pixels.
+    if (o.type == "MESH") return holds(92) && holds(93) && holds(94) && holds(95);
+    if (o.type == "IMAGE" || o.type == "WIPEOUT") return holds(13);
     if (o.type == "VISUALSTYLE")
         return std::any_of(o.extra.begin(), o.extra.end(),
                            [](const Tag& t) { return t.code == 291; });
@@ -93,6 +116,56 @@ bool bodyIsWhole(const Object& o) {
             if (codes[i] != 331 || codes[i + 1] != 5) return false;
     }
     return true;
+}
+
+// Subclass markers are names of letters, digits and underscores.
+bool isMarkerName(std::string_view value) {
+    if (value.empty()) return false;
+    for (char c : value)
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+              c == '_'))
+            return false;
+    return true;
+}
+
+// Kinds that exist only in the objects section; read among entities (the section's head was
+// damaged), they are no entities.
+bool isObjectKind(const std::string& type) {
+    static const std::unordered_set<std::string> kinds = {"DICTIONARY",
+                                                          "ACDBDICTIONARYWDFLT",
+                                                          "XRECORD",
+                                                          "GROUP",
+                                                          "LAYOUT",
+                                                          "PLOTSETTINGS",
+                                                          "MLINESTYLE",
+                                                          "MLEADERSTYLE",
+                                                          "TABLESTYLE",
+                                                          "VISUALSTYLE",
+                                                          "MATERIAL",
+                                                          "SCALE",
+                                                          "DICTIONARYVAR",
+                                                          "ACDBPLACEHOLDER",
+                                                          "SUN",
+                                                          "IMAGEDEF",
+                                                          "IMAGEDEF_REACTOR",
+                                                          "RASTERVARIABLES",
+                                                          "WIPEOUTVARIABLES",
+                                                          "GEODATA",
+                                                          "SORTENTSTABLE",
+                                                          "DIMASSOC",
+                                                          "SPATIAL_FILTER",
+                                                          "LAYER_FILTER",
+                                                          "LAYER_INDEX",
+                                                          "SPATIAL_INDEX",
+                                                          "FIELD",
+                                                          "FIELDLIST",
+                                                          "CELLSTYLEMAP",
+                                                          "DBCOLOR",
+                                                          "IDBUFFER",
+                                                          "PDFDEFINITION",
+                                                          "DWFDEFINITION",
+                                                          "DGNDEFINITION"};
+    return kinds.count(type) > 0;
 }
 
 // A subclass marker twice in one kept record: the group code 0 of the record after it was
@@ -309,6 +382,21 @@ void mendKeptTags(Database& db, const KeptTagsNote& note) {
             continue;
         }
         if (o.type == "MTEXT") mendColumnType(o, note, what);
+        if (auto* hatch = dynamic_cast<Hatch*>(&o)) {
+            // Edges are lines, arcs, elliptic arcs or splines (1 to 4).
+            std::size_t before = 0, after = 0;
+            for (HatchPath& path : hatch->paths) {
+                before += path.edges.size();
+                std::erase_if(path.edges,
+                              [](const HatchEdge& e) { return e.type < 1 || e.type > 4; });
+                after += path.edges.size();
+            }
+            std::erase_if(hatch->paths,
+                          [](const HatchPath& p) { return !p.isPolyline() && p.edges.empty(); });
+            if (before != after)
+                note("kept tags", "boundary edges of no known kind in " + what + " were left out",
+                     false);
+        }
         mend(o.appGroups, what);
         for (XDataApp& app : o.xdata) mend(app.tags, "the extended data of " + what);
         if (auto* e = dynamic_cast<Entity*>(&o)) mend(e->entityExtra, what);
@@ -318,6 +406,12 @@ void mendKeptTags(Database& db, const KeptTagsNote& note) {
                  {&b->blockExtra, &b->blockEntityExtra, &b->endExtra, &b->endEntityExtra})
                 mend(*tags, "block " + b->name);
             for (XDataApp& app : b->blockXData) mend(app.tags, "block " + b->name);
+        }
+        if (o.kind == Kind::OtherEntity && isObjectKind(o.type)) {
+            note("object among entities",
+                 "the " + what + ", an object read among the entities, was dropped", true);
+            damaged.push_back(handle);
+            continue;
         }
         if (o.kind == Kind::OtherObject || o.kind == Kind::OtherEntity ||
             o.kind == Kind::OtherRecord) {
@@ -333,7 +427,10 @@ void mendKeptTags(Database& db, const KeptTagsNote& note) {
                 damaged.push_back(handle);
                 continue;
             }
-            if (marker.empty() && !bodyIsWhole(o)) {
+            bool markersWhole = std::all_of(o.extra.begin(), o.extra.end(), [](const Tag& t) {
+                return t.code != 100 || isMarkerName(t.value);
+            });
+            if (marker.empty() && (!bodyIsWhole(o) || !markersWhole)) {
                 note("", "the " + what + ", whose body is damaged, was dropped", true);
                 damaged.push_back(handle);
                 continue;
