@@ -163,11 +163,7 @@ bool HeadlessHost::setHatchLoops(ObjectId hatchId, const std::vector<ObjectId>& 
 int HeadlessHost::readSideDrawing(const std::string& path, SideDrawing& side) {
     auto drawing = std::make_unique<Database>();
     ReadResult read = readDxfFile(localPath(path), *drawing);
-    if (!read.ok) {
-        out_ << "\nThe drawing " << path << " cannot be read: " << printableText(read.error, 400)
-             << ".";
-        return kDbFailed;
-    }
+    if (!read.ok) return kDbFailed;  // the plug-in names the file
     if (read.dropped > 0) {
         // Part of a drawing is not the drawing: a damaged one is not placed.
         out_ << "\nThe drawing " << path << " is damaged (" << printableText(read.repairs.front(), 400)

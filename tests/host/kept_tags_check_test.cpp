@@ -72,6 +72,7 @@ TEST(KeptTagsCheck, ADamagedDrawingWritesWhatReadsBackCleanly) {
         " 10\n0.0\n 20\n0.0\n 30\n0.0\n  0\nENDSEC\n"
         "  0\nSECTION\n  2\nENTITIES\n"
         "  0\nIMAGE\n  5\n40\n100\nAcDbEntity\n  8\n0\n100\nAcDbRasterImage\n 10\n1\n 30\n0\n"
+        " 13\n100\n 23\n100\n"
         "  0\nACAD_PROXY_ENTITY\n  5\n41\n100\nAcDbEntity\n  8\n0\n100\nAcDbProxyEntity\n"
         "310\nABC\n310\n0102\n  0\nENDSEC\n"
         "  0\nSECTION\n  2\nOBJECTS\n  0\nDICTIONARY\n  5\nC\n100\nAcDbDictionary\n"
