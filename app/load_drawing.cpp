@@ -1,9 +1,8 @@
 #include "app/load_drawing.h"
 
-#include "app/input_guard.h"
-
 #include <cstdio>
 
+#include "app/input_guard.h"
 #include "host/database/text_checks.h"
 #include "host/dxf/dxf_reader.h"
 

@@ -185,7 +185,8 @@ RenderResult renderToBitmap(const Database& db, const RenderOptions& options, Ho
     cairo_surface_t* surface =
         cairo_image_surface_create(CAIRO_FORMAT_RGB24, options.width, options.height);
     cairo_t* cr = cairo_create(surface);
-    result.ok = paint(db, cr, options, options.width, options.height, 96 / 25.4, result.error, result.notice);
+    result.ok = paint(db, cr, options, options.width, options.height, 96 / 25.4, result.error,
+                      result.notice);
     cairo_destroy(cr);
     if (result.ok) {
         cairo_surface_flush(surface);

@@ -1,7 +1,5 @@
 #include "host/session/line_source.h"
 
-#include "host/database/text_checks.h"
-
 #include <editline/readline.h>
 #include <poll.h>
 #include <unistd.h>
@@ -10,11 +8,13 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <sstream>
+
+#include "host/database/text_checks.h"
 
 namespace wendu::host {
 

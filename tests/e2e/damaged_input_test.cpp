@@ -53,16 +53,17 @@ TEST(DamagedInput, IsNotSavedOverItselfWithoutForce) {
         const char* name;
         std::string args;
     };
+    const std::string registry = " --registry " + (dir / "r.ini").string();
     const Case refused[] = {
         {"run", "run " + script.string() + " --drawing " + drawing.string() + " --out " +
-                    drawing.string()},
-        {"run through a link",
-         "run " + script.string() + " --drawing " + drawing.string() + " --out " + link.string()},
+                    drawing.string() + registry},
+        {"run through a link", "run " + script.string() + " --drawing " + drawing.string() +
+                                   " --out " + link.string() + registry},
         {"convert", "convert " + drawing.string() + " " + drawing.string()},
     };
     for (const Case& c : refused) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(runWendu(c.args + " --registry " + (dir / "r.ini").string(), dir), 2);
+        EXPECT_EQ(runWendu(c.args, dir), 2);
         EXPECT_EQ(slurp(drawing), text);
         std::string err = slurp(dir / "stderr");
         EXPECT_NE(err.find("--force"), std::string::npos) << err;
