@@ -64,8 +64,9 @@ std::string missingMarker(const Object& o, bool anObject) {
     bool any = false;
     for (const Tag& t : o.extra) any |= t.code == 100;
     if (!any && !anObject) return {};
-    if (o.kind == Kind::OtherObject) {
-        // Objects have exactly these markers, in this order: another one is the marker of a
+    if (o.kind == Kind::OtherObject || o.kind == Kind::OtherEntity) {
+        // Objects and entities have exactly these markers (the entity's own is taken with
+        // its common fields), in this order: another one is the marker of a
         // record the damaged one was read together with.
         std::vector<std::string_view> present;
         for (const Tag& t : o.extra)
@@ -383,6 +384,9 @@ void mendKeptTags(Database& db, const KeptTagsNote& note) {
         }
         if (o.type == "MTEXT") mendColumnType(o, note, what);
         if (auto* hatch = dynamic_cast<Hatch*>(&o)) {
+            mend(hatch->tail, what);
+            for (HatchPath& path : hatch->paths)
+                for (HatchEdge& edge : path.edges) mend(edge.splineTags, what);
             // Edges are lines, arcs, elliptic arcs or splines (1 to 4).
             std::size_t before = 0, after = 0;
             for (HatchPath& path : hatch->paths) {
@@ -436,9 +440,13 @@ void mendKeptTags(Database& db, const KeptTagsNote& note) {
                 continue;
             }
             if (!marker.empty()) {
-                note("lost subclass",
-                     "the " + what + " without its subclass marker " + marker + " was dropped",
-                     true);
+                note(
+                    "lost subclass",
+                    marker.ends_with(" alone")
+                        ? "the " + what +
+                              ", whose subclass markers are not those of its kind, was dropped"
+                        : "the " + what + " without its subclass marker " + marker + " was dropped",
+                    true);
                 damaged.push_back(handle);
                 continue;
             }
