@@ -9,7 +9,7 @@ Each case takes a drawing of CORPUS_DIR/good/ or CORPUS_DIR/binary/ and damages 
 seeded random generator: cut short at a random offset, or one to four bytes overwritten with
 random bytes (a flipped bit, a digit, a letter, a line end or any byte). `wendu convert` runs
 on it (timeout 30 s) and must exit 0 or 2 (never a signal, a hang or another code); exit 2
-leaves no output behind. Every output written with exit 0 must
+leaves no output behind; what it prints is UTF-8 text. Every output written with exit 0 must
   - read back with `wendu convert` without a single repair (what we write is what we can read
     cleanly), and
   - load in ezdxf and audit without errors (all outputs in one ezdxf process).
@@ -57,7 +57,10 @@ def convert(wendu, src, dst):
         p = subprocess.run([wendu, "convert", src, dst], capture_output=True, timeout=TIMEOUT)
     except subprocess.TimeoutExpired:
         return None, "", "timed out"
-    return p.returncode, p.stdout.decode("utf-8", "replace"), p.stderr.decode("utf-8", "replace")
+    try:
+        return p.returncode, p.stdout.decode("utf-8"), p.stderr.decode("utf-8")
+    except UnicodeDecodeError:
+        return p.returncode, None, "its messages are not UTF-8 text"
 
 
 def run_case(wendu, work, index, name, data, what):
@@ -70,17 +73,14 @@ def run_case(wendu, work, index, name, data, what):
     label = f"case {index} ({name}, {what})"
     if code is None or code not in (0, 2):
         return label, None, f"convert ended with {code}: {err.strip()[:300]}"
-    for text in (out, err):
-        try:
-            text.encode("utf-8")
-        except UnicodeEncodeError:
-            return label, None, "messages are not UTF-8"
+    if out is None:
+        return label, None, err
     if code == 2:
         if os.path.exists(dst):
             return label, None, "refused but left an output"
         return label, None, None
     code2, out2, err2 = convert(wendu, dst, again)
-    if code2 != 0:
+    if code2 != 0 or out2 is None:
         return label, dst, f"the output does not read back: {err2.strip()[:300]}"
     if "repaired" in out2:
         return label, dst, "the output needs repairs to read back: " + out2.strip()[:300]
