@@ -757,6 +757,7 @@ bool Reader::finish(Database& db) {
     link.start(handseed_);
 
     // Tables.
+    std::vector<std::unordered_set<std::string>> namesOf(static_cast<std::size_t>(TableId::Count));
     for (auto& t : tables_) {
         int index = tableIndex(t.name);
         if (index < 0) index = tableOfEntries(t, link);
@@ -773,7 +774,8 @@ bool Reader::finish(Database& db) {
                 head.push_back(tag);
         if (table.extra.empty()) table.extra = std::move(head);
         table.xdata = t.head->xdata;
-        std::unordered_set<std::string> names;
+        // Names already taken, in this table or in one read before it and merged into it.
+        std::unordered_set<std::string>& names = namesOf[static_cast<std::size_t>(index)];
         for (auto& r : t.records) {
             auto* record = dynamic_cast<Record*>(r.get());
             if (!record) continue;
