@@ -206,9 +206,13 @@ class Reader {
              "damaged records were dropped");
         return true;
     }
+    // A name of a section, table or variable without the blanks and control characters
+    // around it (which no such name has, and which the writer cannot write back).
     static std::string trimmedName(const std::string& s) {
-        std::size_t b = s.find_first_not_of(" \t"), e = s.find_last_not_of(" \t");
-        return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
+        auto inName = [](char c) { return static_cast<unsigned char>(c) > 0x20; };
+        auto b = std::find_if(s.begin(), s.end(), inName);
+        auto e = std::find_if(s.rbegin(), s.rend(), inName).base();
+        return b < e ? std::string(b, e) : std::string();
     }
 
     bool atEndOfSection() const {

@@ -364,6 +364,16 @@ void mendKeptTags(Database& db, const KeptTagsNote& note) {
         if (!fault.empty()) note("kept tags", fault + " in " + where + " was left out", false);
     };
     mend(db.classes, "the classes");
+    // A section is named with letters, digits and underscores; another name is a damaged one
+    // (and could read back as the name of a section of another kind).
+    std::erase_if(db.otherSections, [&](const RawSection& section) {
+        if (isMarkerName(section.name)) return false;
+        note("",
+             "a section named \"" + printableText(section.name) +
+                 "\", no section's name, was left out",
+             true);
+        return true;
+    });
     for (RawSection& s : db.otherSections) mend(s.tags, "section " + s.name);
     for (RawSection& t : db.otherTables) mend(t.tags, "table " + t.name);
     for (int i = 0; i < static_cast<int>(TableId::Count); ++i) {
