@@ -955,8 +955,9 @@ bool Reader::finish(Database& db) {
             : kind == "nameless entry" ? "table entries without a name were dropped"
             : kind == "bad name"       ? "names with characters no name may hold were mended"
             : kind == "block cycle"    ? "inserts of blocks into themselves were dropped"
-            : kind == "object among entities" ? "objects read among the entities were dropped"
-                                              : "damaged values were left out";
+            : kind == "object among entities"
+                ? "records of other sections read among the entities were dropped"
+                : "damaged values were left out";
         if (kind.empty())
             log_.note(text);
         else

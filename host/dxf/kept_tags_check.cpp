@@ -129,43 +129,19 @@ bool isMarkerName(std::string_view value) {
     return true;
 }
 
-// Kinds that exist only in the objects section; read among entities (the section's head was
-// damaged), they are no entities.
+// Kinds that exist only in the objects, tables or classes sections; read among entities (a
+// section's head was damaged), they are no entities.
 bool isObjectKind(const std::string& type) {
-    static const std::unordered_set<std::string> kinds = {"DICTIONARY",
-                                                          "ACDBDICTIONARYWDFLT",
-                                                          "XRECORD",
-                                                          "GROUP",
-                                                          "LAYOUT",
-                                                          "PLOTSETTINGS",
-                                                          "MLINESTYLE",
-                                                          "MLEADERSTYLE",
-                                                          "TABLESTYLE",
-                                                          "VISUALSTYLE",
-                                                          "MATERIAL",
-                                                          "SCALE",
-                                                          "DICTIONARYVAR",
-                                                          "ACDBPLACEHOLDER",
-                                                          "SUN",
-                                                          "IMAGEDEF",
-                                                          "IMAGEDEF_REACTOR",
-                                                          "RASTERVARIABLES",
-                                                          "WIPEOUTVARIABLES",
-                                                          "GEODATA",
-                                                          "SORTENTSTABLE",
-                                                          "DIMASSOC",
-                                                          "SPATIAL_FILTER",
-                                                          "LAYER_FILTER",
-                                                          "LAYER_INDEX",
-                                                          "SPATIAL_INDEX",
-                                                          "FIELD",
-                                                          "FIELDLIST",
-                                                          "CELLSTYLEMAP",
-                                                          "DBCOLOR",
-                                                          "IDBUFFER",
-                                                          "PDFDEFINITION",
-                                                          "DWFDEFINITION",
-                                                          "DGNDEFINITION"};
+    static const std::unordered_set<std::string> kinds = {
+        "DICTIONARY", "ACDBDICTIONARYWDFLT", "XRECORD", "GROUP", "LAYOUT", "PLOTSETTINGS",
+        "MLINESTYLE", "MLEADERSTYLE", "TABLESTYLE", "VISUALSTYLE", "MATERIAL", "SCALE",
+        "DICTIONARYVAR", "ACDBPLACEHOLDER", "SUN", "IMAGEDEF", "IMAGEDEF_REACTOR",
+        "RASTERVARIABLES", "WIPEOUTVARIABLES", "GEODATA", "SORTENTSTABLE", "DIMASSOC",
+        "SPATIAL_FILTER", "LAYER_FILTER", "LAYER_INDEX", "SPATIAL_INDEX", "FIELD", "FIELDLIST",
+        "CELLSTYLEMAP", "DBCOLOR", "IDBUFFER", "PDFDEFINITION", "DWFDEFINITION", "DGNDEFINITION",
+        // the tables' and classes' parts
+        "TABLE", "ENDTAB", "CLASS", "VPORT", "LTYPE", "LAYER", "STYLE", "VIEW", "UCS", "APPID",
+        "DIMSTYLE", "BLOCK_RECORD"};
     return kinds.count(type) > 0;
 }
 
@@ -423,7 +399,9 @@ void mendKeptTags(Database& db, const KeptTagsNote& note) {
         }
         if (o.kind == Kind::OtherEntity && isObjectKind(o.type)) {
             note("object among entities",
-                 "the " + what + ", an object read among the entities, was dropped", true);
+                 "the " + what +
+                     ", a record of another section read among the entities, was dropped",
+                 true);
             damaged.push_back(handle);
             continue;
         }
