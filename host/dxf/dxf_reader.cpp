@@ -799,8 +799,9 @@ bool Reader::finish(Database& db) {
                           "table entries without their names were dropped");
                 continue;
             }
-            if (!names.insert(foldNameCase(record->name)).second &&
-                index != static_cast<int>(TableId::BlockRecord)) {
+            // (Block records too: blocks pair with them by name, so a second one would be
+            // written with no block of its own.)
+            if (!names.insert(foldNameCase(record->name)).second) {
                 link.drop("duplicate entry",
                           "duplicate " + t.name + " entry \"" + printableText(record->name) +
                               "\" dropped",
