@@ -61,9 +61,11 @@ sheet: build
 	$(BUILD)/wendu plot out/sheet.dxf --out out/sheet.png --size 3000x3800
 	$(BUILD)/wendu plot out/sheet.dxf --out out/sheet-wendu.pdf --size 1191x1684
 
-# Every benchmark at three sizes, with ezdxf beside us; writes bench/README.md.
+# Every benchmark at three sizes, with ezdxf beside us; writes bench/README.md. Then the time
+# and peak memory of plots of drawings made to be expensive to draw (a table on the terminal).
 bench: build
 	/usr/bin/python3 bench/make_report.py $(BUILD)
+	/usr/bin/python3 bench/plot_bombs.py $(BUILD)/wendu
 
 # Every fuzz target in turn for FUZZ_SECONDS each: fuzz/fuzz_<target>.cpp with the seeds of
 # fuzz/corpus/<target>/, the inputs of earlier findings (tests/corpus/fuzz/) and

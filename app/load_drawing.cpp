@@ -2,22 +2,34 @@
 
 #include <cstdio>
 
+#include "app/input_guard.h"
+#include "host/database/text_checks.h"
 #include "host/dxf/dxf_reader.h"
 
 namespace wendu::app {
 
-bool loadDrawing(const std::string& path, host::Database& db) {
+bool loadDrawing(const std::string& path, host::Database& db, const std::string& savedTo,
+                 bool force) {
     if (path.empty()) {
         db = host::Database::makeNew();
         return true;
     }
     host::ReadResult read = host::readDxfFile(path, db);
+    // Messages are UTF-8 text whatever bytes the file held.
+    constexpr std::size_t kWhole = static_cast<std::size_t>(-1);
     if (!read.ok) {
-        std::fprintf(stderr, "wendu: %s: %s\n", path.c_str(), read.error.c_str());
+        std::fprintf(stderr, "wendu: %s: %s\n", path.c_str(),
+                     host::printableText(read.error, kWhole).c_str());
         return false;
     }
     for (const std::string& r : read.repairs)
-        std::printf("%s: repaired: %s\n", path.c_str(), r.c_str());
+        std::printf("%s: repaired: %s\n", path.c_str(), host::printableText(r, kWhole).c_str());
+    std::string refusal = overwriteRefusal(path, savedTo, read.dropped, force);
+    if (!refusal.empty()) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "wendu: %s\n", refusal.c_str());
+        return false;
+    }
     return true;
 }
 

@@ -8,7 +8,9 @@
 namespace wendu::app {
 
 // A new drawing in metres when `path` is empty; false (with a message) when it cannot be
-// read. Repairs made while reading are printed.
-bool loadDrawing(const std::string& path, host::Database& db);
+// read. Repairs made while reading are printed. When the drawing is to be saved to `savedTo`
+// and that is `path` itself, a read whose repairs left records out is refused unless `force`.
+bool loadDrawing(const std::string& path, host::Database& db, const std::string& savedTo = {},
+                 bool force = false);
 
 }  // namespace wendu::app

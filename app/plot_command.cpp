@@ -129,6 +129,8 @@ int plot(const Arguments& a) {
         std::filesystem::remove(out, ec);
         return kUnusable;
     }
+    if (!r.notice.empty())
+        std::fprintf(stderr, "wendu: %s: %s\n", a.positional[0].c_str(), r.notice.c_str());
     std::printf("Plotted %s\n", out.c_str());
     return kDone;
 }

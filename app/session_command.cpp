@@ -42,6 +42,9 @@ std::vector<OptionSpec> sessionOptions(bool script) {
         {"--pickbox", "D", "how far from a picked point an entity is found, drawing units", "0.5"},
     };
     if (script) options.push_back({"--echo", "", "print each answer after its prompt", "off"});
+    options.push_back({"--force", "",
+                       "save over the --drawing read even when its repairs left records out",
+                       "off"});
     return options;
 }
 
@@ -92,7 +95,8 @@ std::string recoveryPathOf(const std::string& out) {
 int session(const Arguments& a, const HostOptions& options, LineSource& input, std::ostream& out,
             const std::function<void(HeadlessHost&)>& started = {}) {
     Database db;
-    if (!loadDrawing(a.value("--drawing"), db)) return kUnusable;
+    if (!loadDrawing(a.value("--drawing"), db, a.value("--out"), a.has("--force")))
+        return kUnusable;
     HeadlessHost host(db, input, out, options);
     wendu::setHost(&host);
     static int application = 0;

@@ -154,7 +154,7 @@ inline std::vector<std::string> nonFiniteNumbers(const host::Database& db) {
 }
 
 // Every object holds finite numbers; the drawing is written; the text carries only finite numbers
-// and reads back.
+// and reads back without a single repair: we never write what we could not read cleanly.
 inline void checkWrittenDrawing(const host::Database& db) {
     if (auto bad = nonFiniteNumbers(db); !bad.empty())
         finding("a drawing holds a number that is not finite", bad.front());
@@ -163,6 +163,8 @@ inline void checkWrittenDrawing(const host::Database& db) {
     host::Database again;
     host::ReadResult back = host::readDxf(written, again);
     if (!back.ok) finding("a drawing we wrote does not read back", back.error);
+    if (!back.repairs.empty())
+        finding("a drawing we wrote needs repairs to read back", back.repairs.front());
 }
 
 }  // namespace wendu::fuzz

@@ -1,5 +1,5 @@
 // Fuzz target for the drawing reader: any bytes are read; a drawing that reads is written and
-// the written text must read again and carry only finite numbers.
+// the written text must read again with no repair at all and carry only finite numbers.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>

@@ -236,16 +236,20 @@ void SignPlacement::addToExistingSign() {
     finish(existingGroup);
 }
 
-void SignPlacement::insertAsPlainBlocks() {
+bool SignPlacement::insertAsPlainBlocks() {
     const PointAnswer picked = GetPointWcs(kInsertionPointText);
-    if (picked.status != kNormal) return;
+    if (picked.status != kNormal) return false;
     const Point3 base = WcsToUcs(picked.point);
-    const RealAnswer answer =
-        GetDistanceWithDefault(LoadText(kHeightText), kDefaultPlainHeight, &base);
-    if (answer.status != kNormal) return;
-    const double height = answer.value;
-    // A height that is not a positive number gives no size to scale to: nothing is placed.
-    if (!std::isfinite(height) || height <= 0) return;
+    double height = 0;
+    for (;;) {
+        const RealAnswer answer =
+            GetDistanceWithDefault(LoadText(kHeightText), kDefaultPlainHeight, &base);
+        if (answer.status != kNormal) return false;
+        height = answer.value;
+        if (std::isfinite(height) && height > 0) break;
+        // A height that is not a positive number gives no size to scale to: asked again.
+        currentHost().print("\nThe height must be greater than zero.");
+    }
     currentHost().print("\n" + std::to_string(signFiles.size()));
 
     Point3 point = picked.point;
@@ -261,10 +265,13 @@ void SignPlacement::insertAsPlainBlocks() {
             } else if (sign) {
                 // No height to scale by: the sign is left out rather than blown up.
                 currentHost().erase(sign);
+                currentHost().print("\nThe sign drawing " + file +
+                                    " has no height to scale by; it was left out.");
             }
         }
         if (placedBefore) point.y += height;
     }
+    return placedBefore;
 }
 
 }  // namespace wendu

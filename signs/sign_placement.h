@@ -46,7 +46,8 @@ class SignPlacement : public W_RoadSign {
     // "Add Sign": the signs stacked on a picked sign, in the picked sign's group.
     void addToExistingSign();
     // "Insert as block": the signs upright at a picked point, each scaled to a typed height.
-    void insertAsPlainBlocks();
+    // Whether a sign was placed.
+    bool insertAsPlainBlocks();
 
     // One sign of the stack: placed at `stack` standing along the angle `up`, with its
     // description; `stack` moves to the sign's top. A sign whose drawing cannot be read is

@@ -324,6 +324,7 @@ void Znaki_dlg::place(Placement how) {
     if (placement.signFiles.empty()) return;  // no sign: nothing is asked, nothing is placed
 
     beginEditorCommand();
+    bool placed = true;
     switch (how) {
         case Placement::NewMounting:
             placement.insertOnNewMounting();
@@ -332,13 +333,13 @@ void Znaki_dlg::place(Placement how) {
             placement.addToExistingSign();
             break;
         case Placement::PlainBlocks:
-            placement.insertAsPlainBlocks();
+            placed = placement.insertAsPlainBlocks();
             break;
     }
     RegenDrawing();
     // The list is emptied and the check boxes written back before the dialog shows again, so
-    // that it comes back as it will stay.
-    signs_.deleteAllRows();
+    // that it comes back as it will stay; signs that were not placed stay to be placed.
+    if (placed) signs_.deleteAllRows();
     writeChecks();
     completeEditorCommand();
 }

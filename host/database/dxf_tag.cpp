@@ -46,6 +46,18 @@ ValueType valueTypeOf(int code) {
     return ValueType::String;
 }
 
+bool isGroupCode(int code) {
+    struct Range {
+        int first, last;
+    };
+    static constexpr Range kRanges[] = {
+        {0, 102}, {105, 105}, {110, 149}, {160, 179}, {210, 239}, {270, 481}, {999, 1071},
+    };
+    for (const Range& r : kRanges)
+        if (code >= r.first && code <= r.last) return true;
+    return false;
+}
+
 static std::string_view trimmed(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
@@ -66,13 +78,14 @@ std::optional<double> parseDouble(std::string_view text) {
 
 std::optional<long long> parseInt(std::string_view text) {
     text = trimmed(text);
+    const std::string_view signed_ = text;
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     if (text.empty()) return std::nullopt;
     long long value = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (ec == std::errc() && end == text.data() + text.size()) return value;
     // Some writers put integers in floating-point form ("1.0"); accept whole numbers.
-    if (auto d = parseDouble(text); d && *d == std::floor(*d) && std::fabs(*d) < 9.0e18)
+    if (auto d = parseDouble(signed_); d && *d == std::floor(*d) && std::fabs(*d) < 9.0e18)
         return static_cast<long long>(*d);
     return std::nullopt;
 }

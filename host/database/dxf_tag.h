@@ -14,6 +14,9 @@ namespace wendu::host {
 // What a group code's value is, from the ranges of the file format.
 enum class ValueType { String, Double, Int16, Int32, Int64, Bool, Handle, Binary };
 ValueType valueTypeOf(int code);
+// Whether `code` is one of the group codes drawing files use; any other code in a file means
+// the file is damaged there.
+bool isGroupCode(int code);
 
 // Numbers from tag text; blanks around the value are allowed, anything else is not.
 std::optional<double> parseDouble(std::string_view text);

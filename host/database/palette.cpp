@@ -1,10 +1,10 @@
 // The 256-colour palette of drawings: nine named colours, 240 hues in steps of 15 degrees at
 // five levels of brightness, full and half saturation, and six greys.
+#include "host/database/palette.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-
-#include "host/database/palette.h"
 
 namespace wendu::host {
 

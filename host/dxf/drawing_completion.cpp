@@ -4,6 +4,7 @@
 #include <set>
 
 #include "host/database/dxf_tag.h"
+#include "host/database/text_checks.h"
 #include "host/dxf/drawing_template.h"
 #include "host/dxf/dxf_reader.h"
 
@@ -117,11 +118,38 @@ void repairLayouts(Database& db, std::vector<std::string>& notes) {
             notes.push_back("layout \"" + entry.name + "\" was linked to its block again");
             target = found;
         }
-        if (auto* block = db.getAs<BlockRecord>(*target); block && !db.get(block->layout))
+        if (auto* block = db.getAs<BlockRecord>(*target);
+            block && (!db.get(block->layout) || db.get(block->layout)->type != "LAYOUT"))
             block->layout = layout->handle;
         kept.push_back(entry);
+        // The entry goes by the layout's own name; readers look layouts up by it.
+        std::string own;
+        bool inLayout = false;
+        for (const Tag& t : layout->extra) {
+            if (t.code == 100) inLayout = t.value == "AcDbLayout";
+            if (inLayout && t.code == 1) {
+                own = t.value;
+                break;
+            }
+        }
+        if (!own.empty() && own != entry.name) {
+            notes.push_back("layout entry \"" + printableText(entry.name) +
+                            "\" was renamed to the layout's name \"" + printableText(own) + "\"");
+            kept.back().name = own;
+        }
     }
     dict->entries = std::move(kept);
+    // A block's layout is a LAYOUT or none.
+    for (Handle h : db.table(TableId::BlockRecord).records)
+        if (auto* block = db.getAs<BlockRecord>(h); block && block->layout) {
+            Object* layout = db.get(block->layout);
+            if (layout && layout->type == "LAYOUT") continue;
+            if (layout)
+                notes.push_back("block \"" + printableText(block->name) + "\" named a " +
+                                printableText(layout->type) +
+                                " as its layout; the link was removed");
+            block->layout = 0;
+        }
 }
 
 }  // namespace

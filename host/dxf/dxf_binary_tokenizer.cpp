@@ -34,6 +34,11 @@ class BinaryTagStream : public TagStream {
         tagStart_ = pos_;
         int code = 0;
         if (!readCode(code)) return false;
+        if (!isGroupCode(code)) {
+            error_ = "group code " + std::to_string(code) + " is not one drawing files use";
+            failed_ = true;
+            return false;
+        }
         out.code = code;
         out.value.clear();
         if (!readValue(code, out.value)) {
@@ -41,6 +46,34 @@ class BinaryTagStream : public TagStream {
             return false;
         }
         return true;
+    }
+
+    // Looks for group code 0 (or 9) followed by a name and its NUL, from the byte after the
+    // malformed tag's start.
+    bool resync(bool headerVariables) override {
+        error_.clear();
+        failed_ = false;
+        const std::size_t codeSize = wideCodes_ ? 2 : 1;
+        for (std::size_t at = tagStart_ + 1; at + codeSize < data_.size(); ++at) {
+            int code = static_cast<unsigned char>(data_[at]);
+            if (wideCodes_) code |= static_cast<unsigned char>(data_[at + 1]) << 8;
+            if (code != 0 && !(headerVariables && code == 9)) continue;
+            std::size_t nameAt = at + codeSize;
+            const void* nul = std::memchr(data_.data() + nameAt, '\0', data_.size() - nameAt);
+            if (!nul) break;
+            std::string_view name(data_.data() + nameAt,
+                                  static_cast<const char*>(nul) - (data_.data() + nameAt));
+            bool fits = code == 0 ? looksLikeRecordName(name)
+                                  : name.size() > 1 && name.front() == '$' &&
+                                        looksLikeRecordName(name.substr(1));
+            if (!fits) continue;
+            pos_ = at;
+            tagStart_ = at;
+            return true;
+        }
+        pos_ = data_.size();
+        failed_ = true;
+        return false;
     }
 
     std::string where() const override { return "byte " + std::to_string(tagStart_); }

@@ -6,10 +6,13 @@
 
 #include "host/dxf/dxf_encoding.h"
 #include "host/dxf/dxf_object_codec.h"
+#include "host/dxf/kept_tags_check.h"
 
 namespace wendu::host {
 
 void DxfOut::tag(int code, std::string_view value) {
+    // Binary data that is not whole bytes of hex digits would make the file unreadable.
+    if (((code >= 310 && code <= 319) || code == 1004) && !isHexData(value)) return;
     char head[8];
     int n = 0;
     if (code >= 0 && code < 10) {

@@ -14,27 +14,18 @@
 #include <unordered_set>
 
 #include "host/database/name_case.h"
+#include "host/database/text_checks.h"
 #include "host/database/text_encoding.h"
 #include "host/dxf/drawing_completion.h"
+#include "host/dxf/drawing_names_check.h"
 #include "host/dxf/dxf_object_codec.h"
 #include "host/dxf/dxf_tokenizer.h"
+#include "host/dxf/kept_tags_check.h"
+#include "host/dxf/repair_log.h"
 
 namespace wendu::host {
 
 namespace {
-
-bool isValidUtf8(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-        if (extra < 0 || i + extra >= s.size()) return false;
-        for (int k = 1; k <= extra; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-        i += extra + 1;
-    }
-    return true;
-}
 
 // Whether a tag of a numeric group code holds a finite number; NaN, infinity or words there
 // are not kept, so no such value reaches the drawing (or the file written from it).
@@ -81,7 +72,7 @@ constexpr std::size_t npos = static_cast<std::size_t>(-1);
 class Reader {
   public:
     Reader(std::string_view data, ReadResult& result, bool mapped = false)
-        : data_(data), result_(result), mapped_(mapped) {}
+        : data_(data), result_(result), log_(result.repairs), mapped_(mapped) {}
 
     bool run(Database& db) {
         stream_ = openTagStream(data_);
@@ -101,14 +92,14 @@ class Reader {
                 break;
             }
             if (cur_.code == 0 && cur_.value == "SECTION") {
-                sawSection = true;
+                sawSection = sawSection_ = true;
                 if (!advance()) break;
                 if (cur_.code != 2) {
-                    repair("a section without a name at " + here() + " was skipped");
+                    drop("", "a section without a name at " + here() + " was skipped", "");
                     skipSection();
                     continue;
                 }
-                std::string name = cur_.value;
+                std::string name = trimmedName(cur_.value);
                 advance();
                 if (!readSection(name)) return false;
                 continue;
@@ -116,22 +107,29 @@ class Reader {
             if (!sawSection)
                 return refuse("not a drawing file: it does not begin with a section (" + here() +
                               ")");
-            repair("unexpected tag " + std::to_string(cur_.code) + " \"" +
-                   cur_.value.substr(0, 40) + "\" between sections at " + here() + " skipped");
+            repair("unexpected tag",
+                   "unexpected tag " + std::to_string(cur_.code) + " \"" +
+                       printableText(cur_.value) + "\" between sections at " + here() + " skipped",
+                   "unexpected tags between sections were skipped");
             if (!advance()) break;
         }
-        if (!stream_->error().empty()) {
-            // A malformed tag: everything before it is kept if the file had its sections.
-            if (!sawSection) return refuse(stream_->error() + " at " + stream_->where());
-            repair("the file is damaged at " + stream_->where() + " (" + stream_->error() +
-                   "); what follows was not read");
-        } else if (!sawEof) {
+        if (!sawSection && !firstDamage_.empty()) return refuse(firstDamage_);
+        if (!sawSection && !stream_->error().empty())
+            return refuse(stream_->error() + " at " + stream_->where());
+        if (!sawEof && !cutShort_) {
             repair("the file ends without EOF");
         } else {
             std::string_view rest = remainingAfterEof();
             if (!rest.empty()) repair("data after EOF ignored");
         }
         if (!sawSection) return refuse("not a drawing file: no sections found");
+        if (std::string notice = stream_->notice(); !notice.empty()) repair(notice);
+        // Damage everywhere is not a drawing with a few broken records: refused, so that
+        // nothing is made of what little could be read.
+        if (damaged_ > 16 && damaged_ * 2 > recordsRead_)
+            return refuse("the file is damaged throughout: " + RepairLog::counted(damaged_) +
+                          " of its " + RepairLog::counted(recordsRead_) +
+                          " records are broken (first at " + firstDamageAt_ + ")");
         return finish(db);
     }
 
@@ -144,14 +142,26 @@ class Reader {
     bool advance() {
         if (done_) return false;
         if (!stream_->next(cur_)) {
+            if (!stream_->error().empty() && resynchronise()) return true;
+            if (stream_->error().empty() && !recordType_.empty()) {
+                // The data ends inside a record: what it would have held next is unknown.
+                ++damage_;
+                cutShort_ = true;
+                drop("",
+                     "the file ends inside the " + recordType_ + " at " + recordAt_ +
+                         ", which was dropped",
+                     "");
+            }
             done_ = true;
             cur_ = Tag{0, "EOF"};
             return false;
         }
         if (mapped_ && ++sinceRelease_ == 1 << 16) releaseConsumed();
         if (!holdsNumber(cur_)) {
-            repair("group code " + std::to_string(cur_.code) + " at " + here() + " holds \"" +
-                   cur_.value.substr(0, 40) + "\", not a number; read as 0");
+            repair("not a number",
+                   "group code " + std::to_string(cur_.code) + " at " + here() + " holds \"" +
+                       printableText(cur_.value) + "\", not a number; read as 0",
+                   "values that are not numbers were read as 0");
             cur_.value = "0";
         }
         if (valueTypeOf(cur_.code) == ValueType::String && needsDecoding(cur_.value)) {
@@ -163,6 +173,48 @@ class Reader {
         return true;
     }
 
+    // A malformed tag: the record it is in is dropped (its reader sees damaged() and drops
+    // it) and reading goes on at the next record. True when one was found; cur_ is then its
+    // first tag.
+    bool resynchronise() {
+        std::string what = stream_->error(), at = stream_->where();
+        ++damaged_;
+        if (firstDamage_.empty()) {
+            firstDamage_ = what + " at " + at;
+            firstDamageAt_ = at;
+        }
+        if (!sawSection_) return false;
+        ++damage_;
+        bool found = stream_->resync(inHeader_);
+        std::string record = recordType_.empty() ? std::string("the tags")
+                                                 : "the " + recordType_ + " at " + recordAt_;
+        if (!found) {
+            cutShort_ = true;
+            drop("cut short",
+                 "the file is damaged or cut short at " + at + " (" + what + "); " + record +
+                     " was dropped and nothing follows",
+                 "");
+            return false;
+        }
+        if (!stream_->next(cur_)) {
+            cutShort_ = true;
+            return false;
+        }
+        drop("damaged record",
+             record + " was dropped: the file is damaged at " + at + " (" + what +
+                 "); reading went on at the next record, " + here(),
+             "damaged records were dropped");
+        return true;
+    }
+    // A name of a section, table or variable without the blanks and control characters
+    // around it (which no such name has, and which the writer cannot write back).
+    static std::string trimmedName(const std::string& s) {
+        auto inName = [](char c) { return static_cast<unsigned char>(c) > 0x20; };
+        auto b = std::find_if(s.begin(), s.end(), inName);
+        auto e = std::find_if(s.rbegin(), s.rend(), inName).base();
+        return b < e ? std::string(b, e) : std::string();
+    }
+
     bool atEndOfSection() const {
         return done_ || (cur_.code == 0 && (cur_.value == "ENDSEC" || cur_.value == "EOF" ||
                                             cur_.value == "SECTION"));
@@ -171,16 +223,27 @@ class Reader {
     // Collects the tags of one object: everything up to the next 0-tag. The storage is
     // reused from object to object (values are swapped, not copied), so reading allocates
     // only for what the objects keep.
+    // When a tag of the record is malformed, damaged() tells the caller to drop it.
     TagSpan collect() {
         std::size_t n = 0;
+        beginRecord(cur_.value);
         while (advance() && cur_.code != 0) {
             if (n == scratch_.size()) scratch_.emplace_back();
             scratch_[n].code = cur_.code;
             scratch_[n].value.swap(cur_.value);
             ++n;
         }
+        recordType_.clear();
         return TagSpan(scratch_.data(), n);
     }
+    void beginRecord(const std::string& type) {
+        recordType_ = type;
+        recordAt_ = here();
+        damageAtStart_ = damage_;
+        ++recordsRead_;
+    }
+    // Whether the record read last had a malformed tag (and was dropped with a note).
+    bool damaged() const { return damage_ != damageAtStart_; }
 
     void skipSection() {
         while (!atEndOfSection()) advance();
@@ -196,8 +259,12 @@ class Reader {
     }
 
     std::string_view remainingAfterEof() const {
-        // Only what is left after the EOF tag itself.
-        return stream_->atEnd() ? std::string_view() : std::string_view("x");
+        // Only what is left after the EOF tag itself; blank lines and padding do not count.
+        std::string_view rest = data_.substr(std::min(stream_->consumed(), data_.size()));
+        while (!rest.empty() &&
+               std::string_view(" \t\r\n", 5).find(rest.front()) != std::string_view::npos)
+            rest.remove_prefix(1);
+        return rest;
     }
 
     bool refuse(const std::string& why) {
@@ -205,8 +272,17 @@ class Reader {
         result_.error = why;
         return false;
     }
-    void repair(const std::string& what) {
-        if (result_.repairs.size() < 200) result_.repairs.push_back(what);
+    void repair(const std::string& what) { log_.note(what); }
+    void repair(std::string_view kind, const std::string& what, const std::string& summary) {
+        log_.note(kind, what, summary);
+    }
+    // A repair that leaves out a record of the file.
+    void drop(std::string_view kind, const std::string& what, const std::string& summary) {
+        ++result_.dropped;
+        if (summary.empty())
+            log_.note(what);
+        else
+            log_.note(kind, what, summary);
     }
 
     // Gives the pages of a mapped file that are read back to the system: every tag is a copy.
@@ -225,10 +301,7 @@ class Reader {
         if (name == "HEADER") {
             readHeader();
         } else if (name == "CLASSES") {
-            while (!atEndOfSection()) {
-                classes_.push_back(cur_);
-                advance();
-            }
+            readTagSection(classes_);
         } else if (name == "TABLES") {
             readTables();
         } else if (name == "BLOCKS") {
@@ -239,26 +312,52 @@ class Reader {
             readObjects();
         } else {
             RawSection raw{name, {}};
-            while (!atEndOfSection()) {
-                raw.tags.push_back(cur_);
-                advance();
-            }
+            readTagSection(raw.tags);
             otherSections_.push_back(std::move(raw));
         }
         endSection(name);
         return true;
     }
 
+    // A section kept as its tags; a record in it with a malformed tag is left out whole.
+    void readTagSection(Tags& tags) {
+        std::size_t recordStart = tags.size();
+        while (!atEndOfSection()) {
+            if (cur_.code == 0) {
+                recordStart = tags.size();
+                beginRecord(cur_.value);
+            }
+            tags.push_back(cur_);
+            advance();
+            if (damaged()) {
+                tags.resize(recordStart);
+                damageAtStart_ = damage_;
+            }
+        }
+        recordType_.clear();
+    }
+
     void readHeader() {
+        inHeader_ = true;
+        readHeaderVariables();
+        inHeader_ = false;
+    }
+
+    void readHeaderVariables() {
         while (!atEndOfSection()) {
             if (cur_.code != 9) {
-                repair("header tag " + std::to_string(cur_.code) + " outside a variable at " +
-                       here() + " skipped");
+                repair("stray header tag",
+                       "header tag " + std::to_string(cur_.code) + " outside a variable at " +
+                           here() + " skipped",
+                       "header tags outside a variable were skipped");
                 advance();
                 continue;
             }
-            HeaderVar var{cur_.value, {}};
+            HeaderVar var{trimmedName(cur_.value), {}};
+            beginRecord("header variable " + var.name);
             while (advance() && cur_.code != 9 && cur_.code != 0) var.tags.push_back(cur_);
+            recordType_.clear();
+            if (damaged()) continue;
             if (var.name == "$ACADVER" && !var.tags.empty()) {
                 version_ = var.tags[0].value;
                 updateCharset();
@@ -291,8 +390,10 @@ class Reader {
                 continue;
             }
             if (!(cur_.code == 0 && cur_.value == "TABLE")) {
-                repair("unexpected tag " + std::to_string(cur_.code) + " \"" +
-                       cur_.value.substr(0, 40) + "\" in the tables at " + here() + " skipped");
+                drop("stray in tables",
+                     "unexpected tag " + std::to_string(cur_.code) + " \"" +
+                         printableText(cur_.value) + "\" in the tables at " + here() + " skipped",
+                     "unexpected tags in the tables were skipped");
                 if (cur_.code == 0)
                     collect();
                 else
@@ -302,15 +403,16 @@ class Reader {
             TableRead table;
             std::string at = here();
             TagSpan tags = collect();
+            if (damaged()) continue;  // its entries follow and get a head of their own
             Tags head;
             for (const Tag& t : tags) {
                 if (t.code == 2 && table.name.empty())
-                    table.name = t.value;
+                    table.name = trimmedName(t.value);
                 else
                     head.push_back(t);
             }
             if (table.name.empty()) {
-                repair("a table without a name at " + at + " was skipped");
+                drop("", "a table without a name at " + at + " was skipped with its entries", "");
                 while (!atEndOfSection() && !(cur_.code == 0 && cur_.value == "ENDTAB")) advance();
                 if (cur_.code == 0 && cur_.value == "ENDTAB") advance();
                 continue;
@@ -330,7 +432,9 @@ class Reader {
                 continue;
             }
             std::string type = cur_.value;
-            table.records.push_back(decodeObject(type, collect(), Section::Tables));
+            TagSpan tags = collect();
+            if (damaged()) continue;
+            table.records.push_back(decodeObject(type, tags, Section::Tables));
         }
         if (cur_.code == 0 && cur_.value == "ENDTAB")
             advance();
@@ -341,8 +445,10 @@ class Reader {
     void readBlocks() {
         while (!atEndOfSection()) {
             if (!(cur_.code == 0 && cur_.value == "BLOCK")) {
-                repair("unexpected tag " + std::to_string(cur_.code) + " \"" +
-                       cur_.value.substr(0, 40) + "\" in the blocks at " + here() + " skipped");
+                drop("stray in blocks",
+                     "unexpected tag " + std::to_string(cur_.code) + " \"" +
+                         printableText(cur_.value) + "\" in the blocks at " + here() + " skipped",
+                     "unexpected tags in the blocks were skipped");
                 if (cur_.code == 0) {
                     collect();
                 } else {
@@ -352,12 +458,23 @@ class Reader {
             }
             BlockRead block;
             block.where = here();
-            block.begin = decodeObject("BLOCK", collect(), Section::Blocks);
+            TagSpan tags = collect();
+            if (damaged()) {
+                // The block's entities are kept: only its name is taken from what was read.
+                Tags named;
+                for (const Tag& t : tags)
+                    if (t.code == 2 || t.code == 3) named.push_back(t);
+                tags = TagSpan(named.data(), named.size());
+                block.begin = decodeObject("BLOCK", tags, Section::Blocks);
+            } else {
+                block.begin = decodeObject("BLOCK", tags, Section::Blocks);
+            }
             int index = static_cast<int>(blocks_.size());
             blocks_.push_back(std::move(block));
             readEntities(index, Section::Blocks);
             if (cur_.code == 0 && cur_.value == "ENDBLK") {
-                blocks_[index].end = decodeObject("ENDBLK", collect(), Section::Blocks);
+                TagSpan end = collect();
+                if (!damaged()) blocks_[index].end = decodeObject("ENDBLK", end, Section::Blocks);
             } else {
                 repair("block at " + blocks_[index].where + " has no ENDBLK");
             }
@@ -369,8 +486,10 @@ class Reader {
         std::size_t parent = npos;
         while (!atEndOfSection()) {
             if (cur_.code != 0) {
-                repair("tag " + std::to_string(cur_.code) + " outside an entity at " + here() +
-                       " skipped");
+                repair("stray entity tag",
+                       "tag " + std::to_string(cur_.code) + " outside an entity at " + here() +
+                           " skipped",
+                       "tags outside an entity were skipped");
                 advance();
                 continue;
             }
@@ -378,6 +497,7 @@ class Reader {
                 break;
             std::string type = cur_.value;
             TagSpan tags = collect();
+            if (damaged()) continue;
             bool attribsFollow = false;
             if (type == "INSERT")
                 for (const Tag& t : tags)
@@ -393,16 +513,20 @@ class Reader {
                         kind == Kind::SeqEnd;
             }
             if (kind == Kind::SeqEnd && parent == npos) {
-                repair("a SEQEND without its polyline or insert was dropped");
+                drop("orphan SEQEND", "a SEQEND without its polyline or insert was dropped",
+                     "SEQENDs without their polyline or insert were dropped");
                 continue;
             }
             if (!child && (kind == Kind::Attrib || kind == Kind::Vertex)) {
-                repair("a " + type + " without its owner was dropped");
+                drop("orphan " + type, "a " + type + " without its owner was dropped",
+                     type + "s without their owner were dropped");
                 continue;
             }
             if (!child && parent != npos) {
                 // A sequence that was not closed with SEQEND.
-                repair("a " + staged_[parent].object->type + " sequence without SEQEND was closed");
+                repair("open sequence",
+                       "a " + staged_[parent].object->type + " sequence without SEQEND was closed",
+                       "sequences without SEQEND were closed");
                 parent = npos;
             }
             staged_.push_back(Staged{std::move(object), block, child ? parent : npos});
@@ -418,12 +542,14 @@ class Reader {
     void readObjects() {
         while (!atEndOfSection()) {
             if (cur_.code != 0) {
-                repair("tag outside an object at " + here() + " skipped");
+                repair("stray object tag", "tag outside an object at " + here() + " skipped",
+                       "tags outside an object were skipped");
                 advance();
                 continue;
             }
             std::string type = cur_.value;
             TagSpan tags = collect();
+            if (damaged()) continue;
             objects_.push_back(decodeObject(type, tags, Section::Objects));
         }
     }
@@ -434,7 +560,12 @@ class Reader {
 
     std::string_view data_;
     ReadResult& result_;
+    RepairLog log_;
     bool mapped_ = false;
+    // Damage: malformed tags met, and the record being read when one is met.
+    std::size_t damage_ = 0, damageAtStart_ = 0, damaged_ = 0, recordsRead_ = 0;
+    std::string recordType_, recordAt_, firstDamage_, firstDamageAt_;
+    bool sawSection_ = false, inHeader_ = false, cutShort_ = false;
     std::size_t sinceRelease_ = 0, released_ = 0;
     std::unique_ptr<TagStream> stream_;
     Tag cur_;
@@ -461,8 +592,8 @@ class Reader {
 // one, a duplicate one too (with a repair note).
 class Linker {
   public:
-    Linker(Database& db, ReadResult& result, bool handlesExpected)
-        : db_(db), result_(result), handlesExpected_(handlesExpected) {}
+    Linker(Database& db, ReadResult& result, RepairLog& log, bool handlesExpected)
+        : db_(db), result_(result), log_(log), handlesExpected_(handlesExpected) {}
 
     void noteHandle(Handle h) { maxHandle_ = std::max(maxHandle_, h); }
     void start(Handle seed) { db_.setNextHandle(std::max(seed, maxHandle_ + 1)); }
@@ -471,7 +602,9 @@ class Linker {
     Handle settle(Handle h, const std::string& what) {
         if (h != 0 && used_.insert(h).second) return h;
         if (h != 0)
-            repair("duplicate handle " + formatHandle(h) + " of " + what + " replaced");
+            log_.note("duplicate handle",
+                      "duplicate handle " + formatHandle(h) + " of " + what + " replaced",
+                      "duplicate handles were replaced");
         else if (handlesExpected_ && emptyNotes_++ == 0)
             repair("objects without handles were given new ones");
         Handle fresh;
@@ -488,18 +621,53 @@ class Linker {
         return h;
     }
 
-    void repair(const std::string& what) {
-        if (result_.repairs.size() < 200) result_.repairs.push_back(what);
+    void repair(const std::string& what) { log_.note(what); }
+    void drop(std::string_view kind, const std::string& what, const std::string& summary) {
+        ++result_.dropped;
+        if (summary.empty())
+            log_.note(what);
+        else
+            log_.note(kind, what, summary);
     }
 
   private:
     Database& db_;
     ReadResult& result_;
+    RepairLog& log_;
     bool handlesExpected_;
     Handle maxHandle_ = 0;
     std::unordered_set<Handle> used_;
     int emptyNotes_ = 0;
 };
+
+// The table a table of an unknown name stands for: the one whose entries it holds (its name
+// was damaged), or -1 when its entries are of no known table (it is then left out: no
+// reader takes tables other than the nine).
+int tableOfEntries(const TableRead& t, Linker& link) {
+    int index = -1;
+    for (const auto& r : t.records) {
+        int of = -1;
+        for (int i = 0; i < static_cast<int>(TableId::Count); ++i)
+            if (r->type == recordTypeOf(static_cast<TableId>(i))) of = i;
+        if (of < 0 || (index >= 0 && of != index)) {
+            index = -1;
+            break;
+        }
+        index = of;
+    }
+    if (index >= 0) {
+        link.repair("table \"" + printableText(t.name) + "\" holds " +
+                    recordTypeOf(static_cast<TableId>(index)) + " entries and was read as table " +
+                    tableName(static_cast<TableId>(index)));
+    } else {
+        link.drop("",
+                  "table \"" + printableText(t.name) +
+                      "\", of no known kind, was left out with its " +
+                      std::to_string(t.records.size()) + " entries",
+                  "");
+    }
+    return index;
+}
 
 // The fields of a BLOCK entity, read into its block record.
 void takeBlockBegin(BlockRecord& record, Object& begin, std::string& name) {
@@ -579,7 +747,7 @@ bool Reader::finish(Database& db) {
     db.otherSections = std::move(otherSections_);
     db.comments = std::move(comments_);
 
-    Linker link(db, result_, version_ >= "AC1012");
+    Linker link(db, result_, log_, version_ >= "AC1012");
     for (auto& t : tables_) {
         link.noteHandle(t.head->handle);
         for (auto& r : t.records) link.noteHandle(r->handle);
@@ -593,15 +761,11 @@ bool Reader::finish(Database& db) {
     link.start(handseed_);
 
     // Tables.
+    std::vector<std::unordered_set<std::string>> namesOf(static_cast<std::size_t>(TableId::Count));
     for (auto& t : tables_) {
         int index = tableIndex(t.name);
-        if (index < 0) {
-            // A table we do not know: kept as its tags.
-            RawSection raw{t.name, {}};
-            raw.tags = t.head->extra;
-            db.otherTables.push_back(std::move(raw));
-            continue;
-        }
+        if (index < 0) index = tableOfEntries(t, link);
+        if (index < 0) continue;
         Table& table = db.table(static_cast<TableId>(index));
         if (table.handle != 0) {
             link.repair("a second " + t.name + " table was merged into the first");
@@ -614,13 +778,34 @@ bool Reader::finish(Database& db) {
                 head.push_back(tag);
         if (table.extra.empty()) table.extra = std::move(head);
         table.xdata = t.head->xdata;
-        std::unordered_set<std::string> names;
+        // Names already taken, in this table or in one read before it and merged into it.
+        std::unordered_set<std::string>& names = namesOf[static_cast<std::size_t>(index)];
         for (auto& r : t.records) {
             auto* record = dynamic_cast<Record*>(r.get());
             if (!record) continue;
-            if (!names.insert(foldNameCase(record->name)).second &&
-                index != static_cast<int>(TableId::BlockRecord)) {
-                link.repair("duplicate " + t.name + " entry \"" + record->name + "\" dropped");
+            if (record->type != recordTypeOf(static_cast<TableId>(index))) {
+                link.drop("foreign entry",
+                          "a " + printableText(record->type) + " entry in table " +
+                              tableName(static_cast<TableId>(index)) + " was dropped",
+                          "entries of another kind than their table were dropped");
+                continue;
+            }
+            if (record->name.empty() && (index == static_cast<int>(TableId::BlockRecord) ||
+                                         std::any_of(record->extra.begin(), record->extra.end(),
+                                                     [](const Tag& t) { return t.code == 2; }))) {
+                // Its name is lost, or outside the subclass it belongs to: a damaged entry.
+                link.drop("nameless entry",
+                          "a " + record->type + " entry without its name was dropped",
+                          "table entries without their names were dropped");
+                continue;
+            }
+            // (Block records too: blocks pair with them by name, so a second one would be
+            // written with no block of its own.)
+            if (!names.insert(foldNameCase(record->name)).second) {
+                link.drop("duplicate entry",
+                          "duplicate " + t.name + " entry \"" + printableText(record->name) +
+                              "\" dropped",
+                          "duplicate table entries were dropped");
                 continue;
             }
             if (record->owner == 0) record->owner = table.handle;
@@ -658,7 +843,10 @@ bool Reader::finish(Database& db) {
             recordHandle = it->second;
             if (blockOfIndex.end() !=
                 std::find(blockOfIndex.begin(), blockOfIndex.end(), recordHandle)) {
-                link.repair("a second definition of block \"" + name + "\" was dropped");
+                link.drop(
+                    "second block",
+                    "a second definition of block \"" + printableText(name) + "\" was dropped",
+                    "second definitions of blocks were dropped");
                 continue;
             }
         }
@@ -725,7 +913,8 @@ bool Reader::finish(Database& db) {
         }
         auto* block = db.getAs<BlockRecord>(blockHandle);
         if (!block) {
-            link.repair("an entity of a dropped block was dropped");
+            link.drop("entity of dropped block", "an entity of a dropped block was dropped",
+                      "entities of dropped blocks were dropped");
             continue;
         }
         entity->owner = blockHandle;
@@ -759,7 +948,28 @@ bool Reader::finish(Database& db) {
         db.objectOrder().push_back(h);
         if (first && db.getAs<Dictionary>(h)) db.setRootDictionary(h);
     }
-    completeDrawing(db, result_.repairs, version_ >= "AC1015");
+    KeptTagsNote noteRepair = [&](const std::string& kind, const std::string& text, bool dropped) {
+        if (dropped) ++result_.dropped;
+        std::string summary =
+            kind == "header variable"  ? "damaged header variables were left out"
+            : kind == "lost subclass"  ? "records without their subclass markers were dropped"
+            : kind == "nameless entry" ? "table entries without a name were dropped"
+            : kind == "bad name"       ? "names with characters no name may hold were mended"
+            : kind == "block cycle"    ? "inserts of blocks into themselves were dropped"
+            : kind == "object among entities"
+                ? "records of other sections read among the entities were dropped"
+                : "damaged values were left out";
+        if (kind.empty())
+            log_.note(text);
+        else
+            log_.note(kind, text, summary);
+    };
+    mendKeptTags(db, noteRepair);
+    mendNamesAndNesting(db, noteRepair);
+    std::vector<std::string> completed;
+    completeDrawing(db, completed, version_ >= "AC1015");
+    for (std::string& note : completed) log_.note(std::move(note));
+    log_.finish();
     result_.ok = true;
     return true;
 }

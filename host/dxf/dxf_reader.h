@@ -13,6 +13,9 @@ struct ReadResult {
     bool ok = false;
     std::string error;                 // why the file was refused, naming the place
     std::vector<std::string> repairs;  // one line per repair made while reading
+    // How many records of the file the repairs dropped (damaged ones, duplicates, orphans):
+    // a drawing read with drops is not the whole file and must not silently replace it.
+    std::size_t dropped = 0;
 };
 
 // Reads ASCII (R12 to R2018) or binary DXF. On success `out` holds the drawing with text in

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstring>
 
+#include "host/database/text_checks.h"
+
 namespace wendu::host {
 
 namespace {
@@ -27,9 +29,12 @@ class AsciiTagStream : public TagStream {
         if (code.empty()) return false;  // only blank lines were left
         int value = 0;
         auto [end, ec] = std::from_chars(code.data(), code.data() + code.size(), value);
-        if (ec != std::errc() || end != code.data() + code.size() || value < -32768 ||
-            value > 32767) {
-            error_ = "group code expected, found \"" + std::string(code.substr(0, 40)) + "\"";
+        if (ec != std::errc() || end != code.data() + code.size()) {
+            error_ = "group code expected, found \"" + printableText(code) + "\"";
+            return false;
+        }
+        if (!isGroupCode(value)) {
+            error_ = "group code " + std::to_string(value) + " is not one drawing files use";
             return false;
         }
         std::string_view valueLine;
@@ -37,17 +42,56 @@ class AsciiTagStream : public TagStream {
             error_ = "the file ends after group code " + std::to_string(value);
             return false;
         }
+        if (!terminated_ && !(value == 0 && trim(valueLine) == "EOF")) {
+            // Cut short: the value may be a part of what it was.
+            error_ = "the file ends inside the value of group code " + std::to_string(value);
+            return false;
+        }
         out.code = value;
+        // A file whose first record name is padded with blanks has every line padded: its
+        // values are read without the blanks.
+        if (first_) {
+            first_ = false;
+            padded_ = value == 0 && valueLine != trim(valueLine) && !trim(valueLine).empty();
+        }
         // Leading blanks are part of string values; trailing blanks and CR are not part of
-        // numbers. Strings keep all but the line end.
-        if (valueTypeOf(value) == ValueType::String)
+        // numbers. Strings keep all but the line end; record and variable names have no
+        // blanks, so padded lines still name their records.
+        if (valueTypeOf(value) == ValueType::String && value != 0 && value != 9 && !padded_)
             out.value.assign(valueLine);
         else
             out.value.assign(trim(valueLine));
         return true;
     }
 
+    bool resync(bool headerVariables) override {
+        error_.clear();
+        std::string_view line;
+        bool codeZero = false, codeNine = false;
+        std::size_t candidateStart = 0, candidateLine = 0;
+        while (true) {
+            std::size_t start = pos_;
+            if (!readLine(line)) return false;
+            std::string_view t = trim(line);
+            if ((codeZero && looksLikeRecordName(t)) ||
+                (codeNine && t.size() > 1 && t.front() == '$')) {
+                pos_ = candidateStart;
+                line_ = candidateLine;
+                return true;
+            }
+            codeZero = t == "0";
+            codeNine = headerVariables && t == "9";
+            candidateStart = start;
+            candidateLine = line_ - 1;
+        }
+    }
+
     std::string where() const override { return "line " + std::to_string(tagLine_); }
+    std::string notice() const override {
+        return padded_
+                   ? "the lines of the file are padded with blanks; values were read without them"
+                   : std::string();
+    }
     bool atEnd() const override { return pos_ >= data_.size(); }
     std::size_t consumed() const override { return pos_; }
 
@@ -59,7 +103,9 @@ class AsciiTagStream : public TagStream {
         std::size_t len = nl ? static_cast<const char*>(nl) - begin : data_.size() - pos_;
         line = std::string_view(begin, len);
         pos_ += len + (nl ? 1 : 0);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        terminated_ = nl != nullptr;
+        // CR LF, and the CR CR LF of files that went through a line-end conversion twice.
+        while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         ++line_;
         return true;
     }
@@ -74,9 +120,22 @@ class AsciiTagStream : public TagStream {
     std::size_t pos_ = 0;
     std::size_t line_ = 0;
     std::size_t tagLine_ = 0;
+    bool terminated_ = true;  // whether the line read last ended with a line break
+    bool first_ = true, padded_ = false;
 };
 
 }  // namespace
+
+bool looksLikeRecordName(std::string_view value) {
+    if (value.empty() || value.size() > 64) return false;
+    auto letter = [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+    };
+    if (!letter(value.front())) return false;
+    for (char c : value)
+        if (!letter(c) && !(c >= '0' && c <= '9')) return false;
+    return true;
+}
 
 bool isBinaryDxf(std::string_view data) {
     return data.substr(0, 22) == kBinarySentinel;

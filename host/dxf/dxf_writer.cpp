@@ -15,6 +15,8 @@
 
 #include "host/database/parallel.h"
 #include "host/dxf/dxf_object_codec.h"
+#include "host/dxf/kept_tags_check.h"
+#include "host/dxf/save_target.h"
 
 namespace wendu::host {
 
@@ -71,6 +73,8 @@ class Writer {
             bool seed = false;
             for (const HeaderVar& v : db_.header) {
                 if (v.name == "$ACADVER") continue;
+                if (v.name != "$HANDSEED" && v.name != "$DWGCODEPAGE" && !headerVarFault(v).empty())
+                    continue;  // not one a reader could take back
                 out_.tag(9, v.name);
                 if (v.name == "$HANDSEED") {
                     out_.handle(5, db_.nextHandle());
@@ -217,12 +221,20 @@ std::string writeDxf(const Database& db) {
     return text;
 }
 
-WriteResult writeDxfFile(const Database& db, const std::string& path) {
+WriteResult writeDxfFile(const Database& db, const std::string& named) {
     WriteResult result;
+    SaveTarget target = resolveSaveTarget(named);
+    if (!target.ok) {
+        result.error = target.error;
+        return result;
+    }
+    // The file behind a link is replaced; the link stays.
+    const std::string& path = target.file;
     std::string temp = path + ".XXXXXX";
     int fd = mkstemp(temp.data());
     if (fd < 0) {
-        result.error = "cannot write beside " + path + ": " + std::strerror(errno);
+        result.error =
+            "cannot write " + named + ": cannot make a file in its folder: " + std::strerror(errno);
         return result;
     }
     int error = 0;
@@ -250,6 +262,10 @@ WriteResult writeDxfFile(const Database& db, const std::string& path) {
     mode_t mode;
     if (::stat(path.c_str(), &existing) == 0) {
         mode = existing.st_mode & 07777;
+        // The replacement keeps the file's owner where the user may give it (the
+        // administrator saving someone's file).
+        if (::fchown(fd, existing.st_uid, existing.st_gid) != 0) {
+        }
     } else {
         mode_t mask = ::umask(0);
         ::umask(mask);
@@ -259,13 +275,13 @@ WriteResult writeDxfFile(const Database& db, const std::string& path) {
     if (::close(fd) != 0 && written) written = false, error = errno;
     if (!written) {
         ::unlink(temp.c_str());
-        result.error = "cannot write " + path + ": " + std::strerror(error ? error : EIO);
+        result.error = "cannot write " + named + ": " + std::strerror(error ? error : EIO);
         return result;
     }
     if (std::rename(temp.c_str(), path.c_str()) != 0) {
         int e = errno;
         ::unlink(temp.c_str());
-        result.error = "cannot write " + path + ": " + std::strerror(e);
+        result.error = "cannot write " + named + ": " + std::strerror(e);
         return result;
     }
     result.ok = true;

@@ -202,6 +202,7 @@ bool Painter::resolve(const Entity& e, const Inherited& in, Pen& pen,
 }
 
 void Painter::drawEntity(const Entity& e, const Inherited& in) {
+    if (!spend(1)) return;
     Pen pen;
     std::string layer;
     if (!resolve(e, in, pen, layer)) return;
@@ -325,59 +326,6 @@ void Painter::drawEntity(const Entity& e, const Inherited& in) {
         default:
             break;
     }
-}
-
-void Painter::drawInsert(const Insert& ins, const Inherited& in, const Pen& pen,
-                         const std::string& layer) {
-    const BlockRecord* block = blockNamed(ins.block);
-    if (block && in.depth < kMaxDepth) {
-        Inherited child;
-        child.layer = layer;
-        child.rgb = pen.rgb;
-        std::string lt = upper(ins.linetype);
-        if (lt.empty() || lt == "BYLAYER") {
-            const Layer* l = layerNamed(layer);
-            lt = l ? l->linetype : "CONTINUOUS";
-        } else if (lt == "BYBLOCK") {
-            lt = in.linetype;
-        }
-        child.linetype = lt;
-        int lw = ins.lineweight;
-        if (lw == -1) {
-            const Layer* l = layerNamed(layer);
-            lw = l ? l->lineweight : -3;
-        }
-        if (lw == -2) lw = in.lineweight;
-        child.lineweight = lw;
-        child.depth = in.depth + 1;
-        double sx = std::isfinite(ins.scale.x) ? ins.scale.x : 1;
-        double sy = std::isfinite(ins.scale.y) ? ins.scale.y : 1;
-        double rot = std::isfinite(ins.rotation) ? ins.rotation * kPi / 180 : 0;
-        // An insert whose normal points down is seen from below: mirrored in x.
-        double flip = ins.normal.z < 0 ? -1 : 1;
-        int cols = std::clamp(ins.columns, 1, 1000), rows = std::clamp(ins.rows, 1, 1000);
-        for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < cols; ++c) {
-                child.m = in.m * Affine::scale(flip, 1) *
-                          Affine::translate(ins.position.x, ins.position.y) * Affine::rotate(rot) *
-                          Affine::translate(c * ins.columnSpacing, r * ins.rowSpacing) *
-                          Affine::scale(sx, sy) * Affine::translate(-block->base.x, -block->base.y);
-                if (!(std::fabs(child.m.det()) > 1e-300) || !std::isfinite(child.m.det())) continue;
-                for (Handle h : block->entities)
-                    if (auto* e = entity(h)) drawEntity(*e, child);
-            }
-    }
-    // the attributes of a multiple insert repeat at each place of its array
-    int cols = std::clamp(ins.columns, 1, 1000), rows = std::clamp(ins.rows, 1, 1000);
-    double rot = std::isfinite(ins.rotation) ? ins.rotation * kPi / 180 : 0;
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < cols; ++c) {
-            Inherited at = in;
-            Pt step = Affine::rotate(rot).apply({c * ins.columnSpacing, r * ins.rowSpacing});
-            if (finite(step)) at.m = in.m * Affine::translate(step.x, step.y);
-            for (Handle h : ins.attribs)
-                if (auto* a = db_.getAs<Attrib>(h); a && !(a->flags & 1)) drawEntity(*a, at);
-        }
 }
 
 void Painter::drawLwPolyline(const LwPolyline& p, const Inherited& in, const Pen& pen) {
@@ -516,6 +464,20 @@ void Painter::stroke(const std::vector<Pt>& pts, bool closed, const Inherited& i
         total += len;
     }
     bool dashed = !dashes.empty() && total > 2 && std::isfinite(total);
+    if (dashed) {
+        // Each repeat of the pattern is drawn: a long line of short dashes costs as much as
+        // as many lines. Past the budget it is drawn solid.
+        double length = 0;
+        for (std::size_t i = 1; i < pts.size(); ++i) {
+            Pt a = toDevice.apply(pts[i - 1]), b = toDevice.apply(pts[i]);
+            length += std::hypot(b.x - a.x, b.y - a.y);
+        }
+        double repeats = length / total;
+        if (!(repeats < 1e12) || !spend(static_cast<std::size_t>(repeats) * dashes.size())) {
+            dashed = false;
+            cutShort_ = true;
+        }
+    }
     // round ends and corners cost many edges and do not show on thin lines
     bool thin = pen.widthPx < 2.5;
     auto trace = [&] {

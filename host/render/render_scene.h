@@ -83,6 +83,13 @@ class Painter {
     void drawEntities(const std::vector<Handle>& handles);
     // What black (the colour 7 of white paper) is drawn in: white on a dark screen.
     void setInk(std::uint32_t rgb) { ink_ = rgb; }
+    // The picture in device units: copies of blocks wholly outside it are not drawn.
+    void setPicture(double width, double height) { pictureW_ = width, pictureH_ = height; }
+    // At most `primitives` entities, strokes, fills, dashes and glyphs are drawn; what would
+    // go beyond is left out and cutShort() says so.
+    void setBudget(std::size_t primitives) { budget_ = primitives; }
+    bool cutShort() const { return cutShort_; }
+    static constexpr std::size_t kDefaultBudget = 4'000'000;
     bool empty() const { return empty_; }
     Pt min() const { return min_; }
     Pt max() const { return max_; }
@@ -140,6 +147,30 @@ class Painter {
     // Strokes the thin solid lines gathered so far.
     void flush();
     void cover(Pt world);
+    // Takes `n` from the budget; false (and the picture cut short) when it is spent.
+    bool spend(std::size_t n) {
+        if (n > budget_) {
+            budget_ = 0;
+            cutShort_ = true;
+            return false;
+        }
+        budget_ -= n;
+        return true;
+    }
+    // The extents of a block's entities in its own coordinates (measured once per block);
+    // none when it draws nothing.
+    struct Box {
+        bool empty = true;
+        Pt min, max;
+    };
+    const Box& blockBox(const BlockRecord& block);
+    // The copies of an array insert worth drawing: those that can reach into the picture,
+    // and of copies less than half a pixel apart every so many (they cover one another).
+    struct CopyRange {
+        int first = 0, last = -1, step = 1;
+    };
+    void visibleCopies(const Insert& ins, const Affine& lattice, const Box& box, CopyRange& cols,
+                       CopyRange& rows) const;
     void setColor(std::uint32_t rgb);
 
     const Database& db_;
@@ -166,6 +197,12 @@ class Painter {
     std::unique_ptr<TextMetrics> ownMetrics_;
     TextMetrics* metrics_;
     std::uint32_t ink_ = 0;
+    double pictureW_ = 0, pictureH_ = 0;
+    std::size_t budget_ = kDefaultBudget;
+    bool cutShort_ = false;
+    // Shared with the painters that measure blocks for this one.
+    std::shared_ptr<std::unordered_map<const BlockRecord*, Box>> boxes_ =
+        std::make_shared<std::unordered_map<const BlockRecord*, Box>>();
 };
 
 // Bulged polyline vertices to points (arcs sampled), in the polyline's plane.

@@ -109,6 +109,18 @@ void Painter::drawLayout(const TextLayout& layout, const Inherited& in, const Pe
     for (const PlacedGlyph& g : layout.glyphs) {
         const GlyphOutline& o = *g.outline;
         Affine d = m * Affine{g.place.a, g.place.b, g.place.c, g.place.d, g.place.e, g.place.f};
+        if (pictureW_ > 0 && o.inked) {
+            // Glyphs outside the picture cost nothing.
+            Pt lo{1e300, 1e300}, hi{-1e300, -1e300};
+            for (Pt c :
+                 {Pt{o.minX, o.minY}, Pt{o.maxX, o.minY}, Pt{o.minX, o.maxY}, Pt{o.maxX, o.maxY}}) {
+                Pt q = d.apply(c);
+                lo = {std::min(lo.x, q.x), std::min(lo.y, q.y)};
+                hi = {std::max(hi.x, q.x), std::max(hi.y, q.y)};
+            }
+            if (hi.x < 0 || hi.y < 0 || lo.x > pictureW_ || lo.y > pictureH_) continue;
+        }
+        if (!spend(1)) break;
         cairo_new_path(cr_);
         std::size_t k = 0;
         auto next = [&] {
@@ -137,7 +149,7 @@ void Painter::drawLayout(const TextLayout& layout, const Inherited& in, const Pe
 }
 
 void Painter::drawText(const Text& t, const Inherited& in, const Pen& pen) {
-    drawLayout(metrics_->layoutText(db_, t, t.text), in, pen);
+    drawLayout(metrics_->layoutText(db_, t, t.text, measuring_), in, pen);
 }
 
 void Painter::drawMText(const MText& t, const Inherited& in, const Pen& pen) {

@@ -43,7 +43,7 @@ void setFontOptions(cairo_t* cr) {
 // Draws the drawing on `cr` (a surface of width × height); false with `error` set when there
 // is nothing to draw.
 bool paint(const Database& db, cairo_t* cr, const RenderOptions& o, double pageW, double pageH,
-           double pxPerMm, std::string& error) {
+           double pxPerMm, std::string& error, std::string& notice) {
     const BlockRecord* block = blockToDraw(db, o.block);
     if (!block) {
         error = "no block named \"" + o.block + "\"";
@@ -83,7 +83,14 @@ bool paint(const Database& db, cairo_t* cr, const RenderOptions& o, double pageW
     Painter painter(db, cr, view, pxPerMm, false, metrics);
     // On a sheet of paper a line is as wide as its weight (0.05 mm the thinnest).
     if (o.pixelsPerMm > 0) painter.setThinnest(0.05 * pxPerMm);
+    painter.setPicture(pageW, pageH);
+    if (o.primitiveBudget > 0) painter.setBudget(o.primitiveBudget);
     painter.drawBlock(*block);
+    if (painter.cutShort())
+        notice =
+            "the picture is not complete: it would draw more than " +
+            std::to_string(o.primitiveBudget > 0 ? o.primitiveBudget : Painter::kDefaultBudget) +
+            " lines, fills and texts, and was cut short there";
     if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
         error = std::string("drawing failed: ") + cairo_status_to_string(cairo_status(cr));
         return false;
@@ -154,7 +161,7 @@ RenderResult renderToFile(const Database& db, const std::string& path, PlotForma
         return result;
     }
     cairo_t* cr = cairo_create(surface);
-    result.ok = paint(db, cr, options, pageW, pageH, pxPerMm, result.error);
+    result.ok = paint(db, cr, options, pageW, pageH, pxPerMm, result.error, result.notice);
     cairo_destroy(cr);
     if (result.ok && format == PlotFormat::Png) {
         cairo_status_t s = cairo_surface_write_to_png(surface, path.c_str());
@@ -178,7 +185,8 @@ RenderResult renderToBitmap(const Database& db, const RenderOptions& options, Ho
     cairo_surface_t* surface =
         cairo_image_surface_create(CAIRO_FORMAT_RGB24, options.width, options.height);
     cairo_t* cr = cairo_create(surface);
-    result.ok = paint(db, cr, options, options.width, options.height, 96 / 25.4, result.error);
+    result.ok = paint(db, cr, options, options.width, options.height, 96 / 25.4, result.error,
+                      result.notice);
     cairo_destroy(cr);
     if (result.ok) {
         cairo_surface_flush(surface);

@@ -41,11 +41,15 @@ struct RenderOptions {
     // points a millimetre. 0: the page is width x height, 96 pixels or 72 points an inch.
     double pageWidth = 0, pageHeight = 0;
     double pixelsPerMm = 0;
+    // At most this many entities, strokes, fills, dashes and glyphs are drawn (0: the
+    // default); copies of blocks outside the picture or on one another do not count.
+    std::size_t primitiveBudget = 0;
 };
 
 struct RenderResult {
     bool ok = false;
-    std::string error;  // why nothing was drawn
+    std::string error;   // why nothing was drawn
+    std::string notice;  // drawn, but not all of it: why
 };
 
 // The drawing's extents as the renderer draws them (world coordinates); none when it draws

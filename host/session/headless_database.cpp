@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "host/database/drawing_copy.h"
+#include "host/database/text_checks.h"
 #include "host/dxf/dxf_reader.h"
 #include "host/geometry/hatch_boundary.h"
 #include "host/render/drawing_preview.h"
@@ -162,7 +163,13 @@ bool HeadlessHost::setHatchLoops(ObjectId hatchId, const std::vector<ObjectId>& 
 int HeadlessHost::readSideDrawing(const std::string& path, SideDrawing& side) {
     auto drawing = std::make_unique<Database>();
     ReadResult read = readDxfFile(localPath(path), *drawing);
-    if (!read.ok) return kDbFailed;
+    if (!read.ok) return kDbFailed;  // the plug-in names the file
+    if (read.dropped > 0) {
+        // Part of a drawing is not the drawing: a damaged one is not placed.
+        out_ << "\nThe drawing " << path << " is damaged (" << printableText(read.repairs.front(), 400)
+             << "); it is not used.";
+        return kDbFailed;
+    }
     side = nextSide_++;
     sideDrawings_[side] = std::move(drawing);
     return kDbOk;

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <unordered_set>
 
+#include "host/database/text_checks.h"
 #include "host/geometry/entity_outline.h"
 
 extern char** environ;
@@ -592,6 +593,12 @@ ObjectId HeadlessHost::findRecord(const std::string& table, const std::string& n
 ObjectId HeadlessHost::addRecord(const std::string& table, std::unique_ptr<Record> record) {
     auto id = tableOf(table);
     if (!id || !record || record->name.empty()) return 0;
+    // Names follow the rules of drawing files ("*" begins the names the program makes).
+    const std::string& name = record->name;
+    if (std::string why = recordNameFault(name[0] == '*' ? name.substr(1) : name); !why.empty()) {
+        out_ << "\nThe name \"" << printableText(name) << "\" cannot be used: " << why << ".";
+        return 0;
+    }
     if (*id == TableId::BlockRecord && sameName(record->name, "*U")) {
         // An anonymous block: the host gives it a unique name.
         int n = 0;

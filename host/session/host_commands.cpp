@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "host/database/name_case.h"
+#include "host/database/text_checks.h"
 #include "host/geometry/curve_geometry.h"
 #include "host/session/headless_host.h"
 
@@ -288,6 +289,11 @@ void HeadlessHost::commandLayer() {
         Layer* layer = db_.openForWriteAs<Layer>(db_.findRecord(TableId::Layer, name));
         const std::string& o = *option.value;
         if (!layer && (o == "Make" || o == "New")) {
+            if (std::string why = recordNameFault(name); !why.empty()) {
+                if (!reject("the name \"" + printableText(name) + "\" cannot be used: " + why))
+                    return;
+                continue;
+            }
             auto created = std::make_unique<Layer>();
             created->name = name;
             layer = db_.getAs<Layer>(db_.addRecord(TableId::Layer, std::move(created)));

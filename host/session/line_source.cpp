@@ -8,11 +8,13 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <sstream>
+
+#include "host/database/text_checks.h"
 
 namespace wendu::host {
 
@@ -117,9 +119,16 @@ bool onlyEscapes(const std::string& line) {
 
 ScriptSource::ScriptSource(std::string name, const std::string& text) : name_(std::move(name)) {
     std::string line;
-    std::istringstream in(text);
+    // A byte-order mark (editors on some systems save one) is not part of the first line.
+    std::istringstream in(text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? text.substr(3) : text);
     while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        // CR LF, and CR CR LF from a line-end conversion done twice.
+        while (!line.empty() && line.back() == '\r') line.pop_back();
+        if (fault_.empty())
+            if (std::string why = singleLineTextFault(line); !why.empty()) {
+                fault_ = "line " + std::to_string(lines_.size() + 1) + ": " + why;
+                faultLine_ = lines_.size();
+            }
         lines_.push_back(line);
     }
 }
@@ -132,11 +141,16 @@ std::unique_ptr<ScriptSource> ScriptSource::fromFile(const std::string& path, st
     }
     std::stringstream text;
     text << in.rdbuf();
-    return std::make_unique<ScriptSource>(path, text.str());
+    auto script = std::make_unique<ScriptSource>(path, text.str());
+    if (!script->fault().empty()) {
+        error = "the script " + path + " cannot be run: " + script->fault();
+        return nullptr;
+    }
+    return script;
 }
 
 std::optional<std::string> ScriptSource::next(const std::string&) {
-    if (index_ >= lines_.size()) return std::nullopt;
+    if (index_ >= lines_.size() || index_ == faultLine_) return std::nullopt;
     return lines_[index_++];
 }
 
@@ -217,7 +231,7 @@ std::optional<std::string> TerminalSource::next(const std::string& prompt) {
         std::fflush(stdout);
         std::string text;
         if (std::getline(std::cin, text)) {
-            if (!text.empty() && text.back() == '\r') text.pop_back();
+            while (!text.empty() && text.back() == '\r') text.pop_back();
             line = text;
         } else if (interrupted) {
             interrupted = 0;
@@ -239,6 +253,12 @@ std::optional<std::string> TerminalSource::next(const std::string& prompt) {
     }
     if (working_) working_();
     if (line && onlyEscapes(*line)) line = "*cancel*";
+    if (line)
+        if (std::string why = singleLineTextFault(*line); !why.empty()) {
+            // Asked again: what is not text never reaches the drawing.
+            out_ << "\nThe line typed cannot be taken: " << why << ". Type it again.\n";
+            return next(prompt);
+        }
     buffer_.atLineStart = line.has_value();
     return line;
 }

@@ -41,15 +41,23 @@ class LineSource {
 class ScriptSource : public LineSource {
   public:
     ScriptSource(std::string name, const std::string& text);
+    // Refuses a script with a line that is not valid UTF-8 text or holds a control character
+    // other than tab (`error` names the line).
     static std::unique_ptr<ScriptSource> fromFile(const std::string& path, std::string& error);
+    // A line that is not text (see fromFile) ends the script there: nothing of it reaches the
+    // drawing.
     std::optional<std::string> next(const std::string& prompt) override;
     std::string where() const override;
     bool interactive() const override { return false; }
+    // What is wrong with the first line that is not text, "line N: ..."; empty when none.
+    const std::string& fault() const { return fault_; }
 
   private:
     std::string name_;
     std::vector<std::string> lines_;
     std::size_t index_ = 0;
+    std::string fault_;
+    std::size_t faultLine_ = static_cast<std::size_t>(-1);  // index of that line
 };
 
 // Lines typed at a terminal, with line editing and history. Messages and prompts begin with

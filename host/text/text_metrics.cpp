@@ -137,7 +137,8 @@ std::vector<std::pair<std::string, int>> toggledPieces(const std::string& text) 
 
 }  // namespace
 
-TextLayout TextMetrics::layoutText(const Database& db, const Text& t, const std::string& shown) {
+TextLayout TextMetrics::layoutText(const Database& db, const Text& t, const std::string& shown,
+                                   bool boxOnly) {
     TextLayout layout;
     auto pieces = toggledPieces(shown);
     if (pieces.empty() || !finite(t.position) || !std::isfinite(t.height) ||
@@ -149,12 +150,14 @@ TextLayout TextMetrics::layoutText(const Database& db, const Text& t, const std:
     st.height = t.height > 0 ? t.height : style && style->fixedHeight > 0 ? style->fixedHeight : 1;
     st.widthFactor = t.widthFactor > 0 && std::isfinite(t.widthFactor) ? t.widthFactor : 1;
     st.oblique = std::isfinite(t.oblique) ? std::clamp(t.oblique, -85.0, 85.0) : 0;
+    st.keepGlyphs = !boxOnly;
     auto shapeAll = [&] {
         Run all;
         for (const auto& [text, bars] : pieces) {
             RunStyle piece = st;
             piece.underline = bars & 1, piece.overline = bars & 2, piece.strike = bars & 4;
             Run r = impl_->shape(text, piece);
+            if (pieces.size() == 1) return r;  // no copy of a long text's glyphs
             for (PlacedGlyph& g : r.glyphs) {
                 g.place = translated(all.advance, 0, g.place);
                 all.glyphs.push_back(std::move(g));

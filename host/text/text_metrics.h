@@ -91,7 +91,9 @@ class TextMetrics {
     // A single-line text (TEXT, ATTRIB, ATTDEF) showing `shown` (its text, or a definition's
     // tag), with its %% codes replaced; %%u, %%o and %%k draw under-, over- and
     // strike-through lines.
-    TextLayout layoutText(const Database& db, const Text& text, const std::string& shown);
+    // With `boxOnly` the layout has its box but no glyphs (what measuring needs).
+    TextLayout layoutText(const Database& db, const Text& text, const std::string& shown,
+                          bool boxOnly = false);
     // A multi-line text: paragraphs, format codes, line spacing, its width and attachment, and
     // its columns (read from its kept tags): the lines flow into the next column at a column
     // break \N or when a column is full at its height; the box covers all columns.

@@ -148,6 +148,7 @@ struct RunStyle {
     double height = 1, widthFactor = 1, oblique = 0, tracking = 1;
     int colorIndex = -1, trueColor = -1;
     bool underline = false, overline = false, strike = false;
+    bool keepGlyphs = true;  // false: only the advance and the ink box are wanted
 };
 
 ;
@@ -324,7 +325,40 @@ struct TextMetrics::Impl {
         return run;
     }
 
+    // Long texts are shaped a piece at a time (cut after a space where there is one), so
+    // that the shaping buffer stays small whatever the length of the text.
     Run shapeGlyphs(const std::string& utf8, const RunStyle& st) {
+        constexpr std::size_t kPiece = 16 * 1024;
+        if (utf8.size() <= kPiece || !st.font) return shapePiece(utf8, st);
+        Run run;
+        if (st.keepGlyphs) run.glyphs.reserve(codepoints(utf8));
+        for (std::size_t at = 0; at < utf8.size();) {
+            std::size_t end = std::min(utf8.size(), at + kPiece);
+            if (end < utf8.size()) {
+                std::size_t space = utf8.rfind(' ', end);
+                if (space != std::string::npos && space > at) end = space + 1;
+                while (end > at + 1 && end < utf8.size() &&
+                       (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80)
+                    --end;  // not inside a letter
+            }
+            Run piece = shapePiece(utf8.substr(at, end - at), st);
+            for (PlacedGlyph& g : piece.glyphs) {
+                g.place = translated(run.advance, 0, g.place);
+                run.glyphs.push_back(std::move(g));
+            }
+            addBox(run.ink, piece.ink, run.advance, 0);
+            run.advance += piece.advance;
+            at = end;
+        }
+        if (buffer) {
+            // Its storage grew with the pieces; it is given back.
+            hb_buffer_destroy(buffer);
+            buffer = nullptr;
+        }
+        return run;
+    }
+
+    Run shapePiece(const std::string& utf8, const RunStyle& st) {
         Run run;
         double wf = st.widthFactor, sh = std::tan(st.oblique * kPi / 180);
         if (!st.font) {
@@ -359,7 +393,7 @@ struct TextMetrics::Impl {
                         g.place.apply(gx, gy, px, py);
                         run.ink.add(px, py);
                     }
-                run.glyphs.push_back(std::move(g));
+                if (st.keepGlyphs) run.glyphs.push_back(std::move(g));
             }
             run.advance += pos[i].x_advance * k * wf * st.tracking;
         }

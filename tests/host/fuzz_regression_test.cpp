@@ -80,6 +80,7 @@ TEST(FuzzRegression, FoundInputsReadWriteAndReadBack) {
         Database again;
         ReadResult back = readDxf(written, again);
         EXPECT_TRUE(back.ok) << back.error;
+        for (const std::string& note : back.repairs) ADD_FAILURE() << "repaired: " << note;
     }
 }
 

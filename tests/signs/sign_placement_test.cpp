@@ -516,6 +516,8 @@ TEST_F(Placement, PlainBlocksAreScaledToTheTypedHeight) {
         // A height that is no size to scale to places nothing.
         {"zero height", "0", {"A-1"}, {}, 0},
         {"negative height", "-2", {"A-1"}, {}, 0},
+        // ... and is asked again.
+        {"zero height, then a typed one", "0\n2.5", {"A-1", "A-7"}, {0, 2.5}, 2.5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

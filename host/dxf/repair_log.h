@@ -1,0 +1,73 @@
+// The repair notes of one read: repairs of one kind are counted on one line ("10,000
+// duplicate handles were replaced (first: ...)") instead of being listed one by one.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace wendu::host {
+
+class RepairLog {
+  public:
+    explicit RepairLog(std::vector<std::string>& lines) : lines_(lines) {}
+
+    // A repair of its own kind.
+    void note(std::string text) { add(std::move(text)); }
+
+    // A repair of `kind`: the first is noted as `text`; when more follow, finish() puts
+    // "COUNT `summary` (first: `text`)" in its place.
+    void note(std::string_view kind, std::string text, std::string summary) {
+        auto [it, fresh] = kinds_.try_emplace(std::string(kind));
+        Kind& k = it->second;
+        if (fresh) {
+            k.first = std::move(text);
+            k.summary = std::move(summary);
+            k.line = add(k.first);
+        }
+        ++k.count;
+    }
+
+    void finish() {
+        for (auto& [name, k] : kinds_)
+            if (k.count > 1 && k.line < lines_.size())
+                lines_[k.line] = counted(k.count) + " " + k.summary + " (first: " + k.first + ")";
+        if (skipped_ > 0) lines_.push_back("and " + counted(skipped_) + " further repairs");
+        kinds_.clear();
+        skipped_ = 0;
+    }
+
+    // 10000 -> "10,000".
+    static std::string counted(std::size_t n) {
+        std::string digits = std::to_string(n), out;
+        for (std::size_t i = 0; i < digits.size(); ++i) {
+            if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+            out += digits[i];
+        }
+        return out;
+    }
+
+  private:
+    struct Kind {
+        std::string first, summary;
+        std::size_t count = 0;
+        std::size_t line = static_cast<std::size_t>(-1);
+    };
+
+    std::size_t add(std::string text) {
+        if (lines_.size() >= kMaxLines) {
+            ++skipped_;
+            return static_cast<std::size_t>(-1);
+        }
+        lines_.push_back(std::move(text));
+        return lines_.size() - 1;
+    }
+
+    static constexpr std::size_t kMaxLines = 200;
+    std::vector<std::string>& lines_;
+    std::unordered_map<std::string, Kind> kinds_;
+    std::size_t skipped_ = 0;
+};
+
+}  // namespace wendu::host
