@@ -28,14 +28,14 @@ std::optional<Arguments> parseArguments(const Subcommand& command,
             inlineValue = arg.substr(eq + 1);
             hasInline = true;
         }
-        const OptionSpec* spec = nullptr;
-        for (const OptionSpec& o : command.options)
-            if (o.name == name) spec = &o;
-        if (!spec) {
+        const OptionDeclaration* declared = nullptr;
+        for (const OptionDeclaration& o : command.options)
+            if (o.name == name) declared = &o;
+        if (!declared) {
             argumentError(command, "unknown option " + name);
             return std::nullopt;
         }
-        if (spec->value.empty()) {
+        if (declared->value.empty()) {
             if (hasInline) {
                 argumentError(command, name + " takes no value");
                 return std::nullopt;
@@ -46,7 +46,7 @@ std::optional<Arguments> parseArguments(const Subcommand& command,
         } else if (i + 1 < args.size()) {
             a.values[name] = args[++i];
         } else {
-            argumentError(command, name + " needs a value (" + spec->value + ")");
+            argumentError(command, name + " needs a value (" + declared->value + ")");
             return std::nullopt;
         }
     }

@@ -40,12 +40,12 @@ std::string subcommandHelp(const Subcommand& c) {
                        "\n\n" + c.description + "\n";
     if (!c.options.empty()) {
         std::size_t width = 0;
-        auto head = [](const OptionSpec& o) {
+        auto head = [](const OptionDeclaration& o) {
             return o.name + (o.value.empty() ? "" : " " + o.value);
         };
-        for (const OptionSpec& o : c.options) width = std::max(width, head(o).size());
+        for (const OptionDeclaration& o : c.options) width = std::max(width, head(o).size());
         text += "\noptions:\n";
-        for (const OptionSpec& o : c.options) {
+        for (const OptionDeclaration& o : c.options) {
             std::string line = "  " + padded(head(o), width) + "  " + o.help;
             if (!o.defaultValue.empty()) {
                 // A long default goes on a line of its own, under the help.

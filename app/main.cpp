@@ -11,9 +11,8 @@ namespace wendu::app {
 
 const std::vector<Subcommand>& subcommands() {
     static const std::vector<Subcommand> table = {
-        runSubcommand(),     shellSubcommand(), commandsSubcommand(),
-        convertSubcommand(), plotSubcommand(),  scheduleSubcommand(),
-        sweptSubcommand(),
+        runSubcommand(),  shellSubcommand(),    commandsSubcommand(), convertSubcommand(),
+        plotSubcommand(), scheduleSubcommand(), sweptSubcommand(),
     };
     return table;
 }

@@ -1,11 +1,11 @@
 #include "app/schedule_command.h"
-#include "app/shipped_data.h"
-#include "app/subcommand.h"
 
 #include <cstdio>
 #include <iostream>
 #include <sstream>
 
+#include "app/shipped_data.h"
+#include "app/subcommand.h"
 #include "core/host.h"
 #include "host/dxf/dxf_reader.h"
 #include "host/session/headless_host.h"

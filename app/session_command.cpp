@@ -28,8 +28,8 @@ namespace {
 
 using namespace wendu::host;
 
-std::vector<OptionSpec> sessionOptions(bool script) {
-    std::vector<OptionSpec> options = {
+std::vector<OptionDeclaration> sessionOptions(bool script) {
+    std::vector<OptionDeclaration> options = {
         {"--drawing", "IN.dxf", "the drawing to start from", "a new drawing in metres"},
         {"--out", "OUT.dxf",
          script ? "where the drawing is saved when the script has run"

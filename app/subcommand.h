@@ -13,7 +13,7 @@ namespace wendu::app {
 // Exit statuses of the program.
 constexpr int kDone = 0, kStopped = 1, kUnusable = 2;
 
-struct OptionSpec {
+struct OptionDeclaration {
     std::string name;          // "--out"
     std::string value;         // what follows it ("FILE"); empty: a flag
     std::string help;          // one line
@@ -35,7 +35,7 @@ struct Subcommand {
     std::string synopsis;     // "SCRIPT [--drawing IN.dxf] [--out OUT.dxf] [options]"
     std::string summary;      // one line for the overview
     std::string description;  // the paragraphs of `wendu NAME --help`
-    std::vector<OptionSpec> options;
+    std::vector<OptionDeclaration> options;
     int (*run)(const Arguments&) = nullptr;
 };
 
