@@ -12,16 +12,14 @@
 
 #include "host/database/database.h"
 #include "host/dxf/dxf_writer.h"
+#include "tests/support/program_run.h"
 
 namespace wendu::host {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-    int status = -1;
-    std::string out, err;
-};
+using Outcome = test_support::ProgramRun;
 
 class WenduSchedule : public ::testing::Test {
   protected:
@@ -35,18 +33,9 @@ class WenduSchedule : public ::testing::Test {
     void TearDown() override { fs::remove_all(dir_); }
 
     std::string path(const std::string& name) const { return (dir_ / name).string(); }
-    static std::string slurp(const std::string& file) {
-        std::ifstream in(file);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    static std::string slurp(const std::string& file) { return test_support::fileText(file); }
     Outcome run(const std::string& args) const {
-        const std::string cmd = std::string(WENDU_BINARY) + " schedule " + args + " >" +
-                                path("stdout") + " 2>" + path("stderr");
-        const int raw = std::system(cmd.c_str());
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(path("stdout")),
-                slurp(path("stderr"))};
+        return test_support::runWendu("schedule " + args, dir_);
     }
 
     // A drawing with one good and one spoilt arrow description.

@@ -12,16 +12,14 @@
 
 #include "host/dxf/dxf_reader.h"
 #include "tests/support/ezdxf_check.h"
+#include "tests/support/program_run.h"
 
 namespace wendu::host {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-    int status = -1;
-    std::string out, err;
-};
+using Outcome = test_support::ProgramRun;
 
 class WenduSwept : public ::testing::Test {
   protected:
@@ -35,21 +33,9 @@ class WenduSwept : public ::testing::Test {
     void TearDown() override { fs::remove_all(dir_); }
 
     std::string path(const std::string& name) const { return (dir_ / name).string(); }
-    static std::string slurp(const std::string& file) {
-        std::ifstream in(file);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    static std::string slurp(const std::string& file) { return test_support::fileText(file); }
     Outcome run(const std::string& args) const {
-        Outcome r;
-        const std::string cmd = std::string(WENDU_BINARY) + " " + args + " --registry " +
-                                path("reg.ini") + " >" + path("stdout") + " 2>" + path("stderr");
-        const int raw = std::system(cmd.c_str());
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        r.out = slurp(path("stdout"));
-        r.err = slurp(path("stderr"));
-        return r;
+        return test_support::runWendu(args + " --registry " + path("reg.ini"), dir_);
     }
     std::string installDir() const { return std::string(WENDU_SOURCE_DIR) + "/data"; }
 
