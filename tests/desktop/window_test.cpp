@@ -21,6 +21,15 @@ namespace {
 constexpr const char* kRoadEdges =
     "LINE\n0,0\n140,0\n\nLINE\n50,0\n70,34.641\n\nLINE\n58,0\n78,34.641\n\n";
 
+// The drawing opened in the window, shown and active, as a user has it before the first click.
+bool openActive(MainWindow& w, const QString& path) {
+    if (!w.openDrawing(path)) return false;
+    w.show();
+    if (!QTest::qWaitForWindowExposed(&w)) return false;
+    w.activateWindow();
+    return QTest::qWaitForWindowActive(&w);
+}
+
 }  // namespace
 
 class WindowTest : public QObject {
@@ -39,11 +48,7 @@ class WindowTest : public QObject {
                           reference));
         host::Database db;
         MainWindow w(db, options());
-        QVERIFY(w.openDrawing(setup));
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(openActive(w, setup));
         QStringList problems = drive(w, {{"Command", typing("W_Koszowa")},
                                          {"", typing("8")},
                                          {"", snapClick("nea", {20, 0, 0}, {0.3, 0.4, 0})},
@@ -70,11 +75,7 @@ class WindowTest : public QObject {
         QVERIFY(runScript(dir_.path(), "edges", kRoadEdges, {}, setup));
         host::Database db;
         MainWindow w(db, options());
-        QVERIFY(w.openDrawing(setup));
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(openActive(w, setup));
         std::size_t before = 0, after = 0;
         auto count = [&db] { return db.getAs<BlockRecord>(db.modelSpace())->entities.size(); };
         QStringList problems =
@@ -110,11 +111,7 @@ class WindowTest : public QObject {
         QVERIFY(runScript(dir_.path(), "edges", kRoadEdges, {}, setup));
         host::Database db;
         MainWindow w(db, options());
-        QVERIFY(w.openDrawing(setup));
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(openActive(w, setup));
         auto lines = [&db] {
             std::vector<std::pair<double, double>> starts;
             for (Handle h : db.getAs<BlockRecord>(db.modelSpace())->entities)
@@ -156,11 +153,7 @@ class WindowTest : public QObject {
                           reference));
         host::Database db;
         MainWindow w(db, options());
-        QVERIFY(w.openDrawing(setup));
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(openActive(w, setup));
         Handle axis = db.getAs<BlockRecord>(db.modelSpace())->entities.front();
         Handle hovered = 0;
         QString keywords;
@@ -206,11 +199,7 @@ class WindowTest : public QObject {
         QVERIFY(runScript(dir_.path(), "removal", script + "\n\n", setup, reference));
         host::Database db;
         MainWindow w(db, options());
-        QVERIFY(w.openDrawing(setup));
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(openActive(w, setup));
         // Near enough to see the small windows.
         ViewTransform view = w.canvas()->view();
         view.cx = 55, view.cy = -6, view.scale = w.canvas()->width() / 90.0;
