@@ -9,7 +9,7 @@
 namespace wendu::app {
 
 bool loadDrawing(const std::string& path, host::Database& db, const std::string& savedTo,
-                 bool force) {
+                 bool force, std::size_t* dropped) {
     if (path.empty()) {
         db = host::Database::makeNew();
         return true;
@@ -24,6 +24,7 @@ bool loadDrawing(const std::string& path, host::Database& db, const std::string&
     }
     for (const std::string& r : read.repairs)
         std::printf("%s: repaired: %s\n", path.c_str(), host::printableText(r, kWhole).c_str());
+    if (dropped) *dropped = read.dropped;
     std::string refusal = overwriteRefusal(path, savedTo, read.dropped, force);
     if (!refusal.empty()) {
         std::fflush(stdout);

@@ -92,11 +92,17 @@ std::string recoveryPathOf(const std::string& out) {
 
 // Loads the plug-in into a host on `input`, runs the commands and unloads it. `started` is
 // called with the host once the plug-in is loaded.
-int session(const Arguments& a, const HostOptions& options, LineSource& input, std::ostream& out,
+int session(const Arguments& a, HostOptions options, LineSource& input, std::ostream& out,
             const std::function<void(HeadlessHost&)>& started = {}) {
     Database db;
-    if (!loadDrawing(a.value("--drawing"), db, a.value("--out"), a.has("--force")))
+    std::size_t dropped = 0;
+    if (!loadDrawing(a.value("--drawing"), db, a.value("--out"), a.has("--force"), &dropped))
         return kUnusable;
+    // SAVE, QSAVE and SAVEAS over a damaged input ask first; --force already agreed.
+    if (dropped > 0 && !a.has("--force")) {
+        options.damagedInput = a.value("--drawing");
+        options.droppedRecords = dropped;
+    }
     HeadlessHost host(db, input, out, options);
     wendu::setHost(&host);
     static int application = 0;

@@ -318,8 +318,8 @@ void MainWindow::typed(const QString& text) {
 
 // ---- drawings ------------------------------------------------------------------------------
 
-void MainWindow::drawingReplaced(const std::string& path) {
-    host_->drawingReplaced(path);
+void MainWindow::drawingReplaced(const std::string& path, std::size_t dropped) {
+    host_->drawingReplaced(path, dropped);
     host_->takeChanged();
     canvas_->drawingReplaced(true);
     updateTitle();
@@ -337,7 +337,7 @@ bool MainWindow::openDrawing(const QString& path) {
     db_ = std::move(read);
     for (const std::string& repair : r.repairs) out_ << "\nrepaired: " << repair;
     path_ = path;
-    drawingReplaced(path.toStdString());
+    drawingReplaced(path.toStdString(), r.dropped);
     addRecent(path);
     return true;
 }
@@ -350,7 +350,17 @@ void MainWindow::newDrawing() {
 }
 
 bool MainWindow::saveDrawing(const QString& path) {
-    if (!host_->saveTo(path.toStdString())) {
+    // Replacing the damaged file the drawing came from loses what its repairs left out.
+    const bool replaceDamaged = host_->isDamagedSource(path.toStdString());
+    if (replaceDamaged &&
+        QMessageBox::warning(this, tr("Wendu"),
+                             tr("%1 was damaged: records were left out when it was read. "
+                                "Replace it with what was read?")
+                                 .arg(QFileInfo(path).fileName()),
+                             QMessageBox::Yes | QMessageBox::No,
+                             QMessageBox::No) != QMessageBox::Yes)
+        return false;
+    if (!host_->saveTo(path.toStdString(), replaceDamaged)) {
         statusBar()->showMessage(tr("The drawing was not saved"), 8000);
         return false;
     }

@@ -76,7 +76,7 @@ class MainWindow : public QMainWindow {
     void clicked(const Vec3& world);
     QString pointText(const Vec3& world);
     // The database's contents were replaced (opened, new): the host and the canvas start anew.
-    void drawingReplaced(const std::string& path);
+    void drawingReplaced(const std::string& path, std::size_t dropped = 0);
     void updateTitle();
     bool confirmDiscard();
     void addRecent(const QString& path);

@@ -9,7 +9,42 @@
 
 namespace wendu::host {
 
-bool HeadlessHost::saveTo(const std::string& path) {
+// A drawing read from a damaged file lacks the records its repairs left out: writing it over
+// that file would lose them for good, so the user says so first (a script's end of input is
+// no).
+bool HeadlessHost::isDamagedSource(const std::string& path) const {
+    if (damagedSource_.empty()) return false;
+    std::error_code ec;
+    const bool same = std::filesystem::equivalent(localPath(path), localPath(damagedSource_), ec);
+    return !ec && same;
+}
+
+bool HeadlessHost::mayReplaceDamagedSource() {
+    const std::string records =
+        damagedDropped_ == 1 ? "1 record" : std::to_string(damagedDropped_) + " records";
+    for (;;) {
+        auto line = answer("\nThe repairs left out " + records + " of " + damagedSource_ +
+                               "; replace it with what was read? [Yes/No] <No>: ",
+                           {Question::Keyword, {}, {"Yes", "No"}});
+        std::string choice = "No";
+        if (line && !trim(*line).empty()) {
+            auto k = matchKeyword(*line, {"Yes", "No"});
+            if (!k.value) {
+                if (!reject(k.error)) return false;
+                continue;
+            }
+            choice = *k.value;
+        }
+        if (choice == "Yes") return true;
+        out_ << "\nThe drawing was not saved over " << damagedSource_
+             << "; save it as another file with SAVEAS.";
+        return false;
+    }
+}
+
+bool HeadlessHost::saveTo(const std::string& path, bool replaceDamaged) {
+    const bool replacesDamaged = isDamagedSource(path);
+    if (replacesDamaged && !replaceDamaged && !mayReplaceDamagedSource()) return false;
     if (receivedContent()) fitViewToModelSpace(db_);
     WriteResult written = writeDxfFile(db_, path);
     if (!written.ok) {
@@ -17,6 +52,7 @@ bool HeadlessHost::saveTo(const std::string& path) {
         return false;
     }
     target_ = path;
+    if (replacesDamaged) damagedSource_.clear();  // nothing more to lose there
     savedRevision_ = journal_.revision();
     savedInStep_ = true;
     out_ << "\nSaved " << path << ".";
@@ -110,7 +146,7 @@ void HeadlessHost::commandOpen() {
     for (const std::string& r : read.repairs) out_ << "\n" << *path << ": repaired: " << r;
     // Everything that refers to the old drawing's objects goes with it.
     db_ = std::move(opened);
-    drawingReplaced(*path);
+    drawingReplaced(*path, read.dropped);
     out_ << "\nOpened " << *path << ".";
 }
 

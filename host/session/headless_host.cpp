@@ -66,6 +66,8 @@ HeadlessHost::HeadlessHost(Database& db, LineSource& input, std::ostream& out, H
       registry_(options_.registryFile),
       sysvars_(defaultSysVars()),
       target_(options_.outPath),
+      damagedSource_(options_.damagedInput),
+      damagedDropped_(options_.droppedRecords),
       savedRevision_(journal_.revision()),
       loadedNextHandle_(db.nextHandle()) {}
 
@@ -77,7 +79,7 @@ std::string HeadlessHost::localPath(const std::string& path) {
 
 // ---- questions -----------------------------------------------------------------------------
 
-void HeadlessHost::drawingReplaced(const std::string& path) {
+void HeadlessHost::drawingReplaced(const std::string& path, std::size_t dropped) {
     journal_.clear();
     curves_.clear();
     index_.reset();
@@ -86,6 +88,8 @@ void HeadlessHost::drawingReplaced(const std::string& path) {
     view_.reset();
     lastPoint_ = {};
     target_ = path;
+    damagedSource_ = dropped > 0 ? path : std::string();
+    damagedDropped_ = dropped;
     loadedNextHandle_ = db_.nextHandle();
     savedRevision_ = journal_.revision();
 }

@@ -33,6 +33,10 @@ struct HostOptions {
     bool echo = false;           // --echo
     bool desktop = false;        // open documents with the desktop's opener
     std::string outPath;         // --out: where SAVE and QSAVE write; empty: they ask
+    // The file the drawing was read from when its repairs left records out (and --force was
+    // not given), with how many: saving over that file asks first.
+    std::string damagedInput;
+    std::size_t droppedRecords = 0;
 };
 
 class HeadlessHost : public Host {
@@ -87,10 +91,14 @@ class HeadlessHost : public Host {
     }
     // The database's contents were replaced under the host (a window opened a drawing or
     // started a new one): what the host keeps about the old objects is forgotten, the undo
-    // history too, and `path` (empty for a new drawing) is the file it was read from.
-    void drawingReplaced(const std::string& path);
-    // Writes the drawing; it is the target and saved from now on when that works.
-    bool saveTo(const std::string& path);
+    // history too, and `path` (empty for a new drawing) is the file it was read from, with
+    // `dropped` records its repairs left out.
+    void drawingReplaced(const std::string& path, std::size_t dropped = 0);
+    // Writes the drawing; it is the target and saved from now on when that works. Over a file
+    // read with records left out it asks first, unless `replaceDamaged` says the user agreed.
+    bool saveTo(const std::string& path, bool replaceDamaged = false);
+    // Whether `path` is the file the drawing was read from with records left out.
+    bool isDamagedSource(const std::string& path) const;
 
     // ---- Host ----
     bool hasCommandStack() const override { return true; }
@@ -242,6 +250,8 @@ class HeadlessHost : public Host {
     void commandQuit();
     // Asks for a file name (Enter: `fallback`, if any); none when cancelled.
     std::optional<std::string> askFileName(const std::string& prompt, const std::string& fallback);
+    // Asks whether the damaged file the drawing came from may be replaced (No by default).
+    bool mayReplaceDamagedSource();
     // Before the drawing is left: false when the user cancels. Unsaved changes are saved,
     // discarded or kept for later as the user answers; with no answer (the input ended) the
     // work is saved, to the target or a recovery file.
@@ -280,6 +290,8 @@ class HeadlessHost : public Host {
     bool ended_ = false;
     bool unloadable_ = false, multipleDocuments_ = false;
     std::string target_;               // where SAVE writes
+    std::string damagedSource_;        // read with records left out: saving over it asks
+    std::size_t damagedDropped_ = 0;   // how many records its repairs left out
     std::uint64_t savedRevision_ = 0;  // the journal's revision when last read or saved
     Handle loadedNextHandle_ = 0;      // the drawing's next handle when it was read
     bool savedInStep_ = false;         // saved during the host command now running

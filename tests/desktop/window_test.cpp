@@ -2,6 +2,9 @@
 // on the command line, points clicked on the canvas with object snaps, entities picked, windows
 // dragged, the drawing saved. Each scenario's drawing must equal what the same answers give as a
 // `wendu run` script (read with ezdxf), and lie where the clicks put it.
+#include <QApplication>
+#include <QFile>
+#include <QMessageBox>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -215,6 +218,47 @@ class WindowTest : public QObject {
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join("\n")));
         QString diff = compare(reference, clicked);
         QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    }
+
+    // A drawing whose read left a record out: saving it over its own file asks, and No (the
+    // default) leaves the file as it was; Yes replaces it.
+    void damagedDrawingIsReplacedOnlyWhenAsked() {
+        QString setup = dir_.path() + "/edges.dxf";
+        QVERIFY(runScript(dir_.path(), "edges", kRoadEdges, {}, setup));
+        QFile file(setup);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QByteArray text = file.readAll();
+        file.close();
+        qsizetype at = text.indexOf("\n 21\n", text.indexOf("\nLINE\n"));  // an end's Y
+        QVERIFY(at > 0);
+        text.replace(at, 5, "\nabc\n");
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+        file.close();
+
+        host::Database db;
+        MainWindow w(db, options());
+        QVERIFY(openActive(w, setup));
+        for (auto button : {QMessageBox::No, QMessageBox::Yes}) {
+            QString asked;
+            QTimer::singleShot(0, [&] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (!box) return;
+                asked = box->text();
+                QTest::mouseClick(box->button(button), Qt::LeftButton);
+            });
+            const bool saved = w.saveDrawing(setup);
+            QVERIFY2(asked.contains("damaged"), qPrintable(asked));
+            QCOMPARE(saved, button == QMessageBox::Yes);
+            QFile after(setup);
+            QVERIFY(after.open(QIODevice::ReadOnly));
+            QCOMPARE(after.readAll() == text, button == QMessageBox::No);
+        }
+        host::Database replaced;
+        host::ReadResult r = host::readDxfFile(setup.toStdString(), replaced);
+        QVERIFY(r.ok && r.repairs.empty());
+        QCOMPARE(replaced.getAs<BlockRecord>(replaced.modelSpace())->entities.size(),
+                 std::size_t(2));
     }
 
   private:

@@ -29,22 +29,42 @@ int runWendu(const std::string& args, const fs::path& dir) {
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }
 
-TEST(DamagedInput, IsNotSavedOverItselfWithoutForce) {
-    fs::path dir = fs::temp_directory_path() / ("wendu-damaged-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    Database db = Database::makeNew();
-    for (int i = 0; i < 5; ++i) {
-        auto l = std::make_unique<Line>();
-        l->end = {1, double(i), 0};
-        db.appendToModelSpace(std::move(l));
+// A folder with d.dxf: five lines, the first one's end damaged so that the read drops it.
+class DamagedInput : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("wendu-damaged-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        Database db = Database::makeNew();
+        for (int i = 0; i < 5; ++i) {
+            auto l = std::make_unique<Line>();
+            l->end = {1, double(i), 0};
+            db.appendToModelSpace(std::move(l));
+        }
+        text = writeDxf(db);
+        std::size_t at = text.find("\n 21\n", text.find("\nLINE\n"));  // the first line's end Y
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, 5, "\nabc\n");
+        drawing = dir / "d.dxf";
+        std::ofstream(drawing, std::ios::binary) << text;
     }
-    std::string text = writeDxf(db);
-    std::size_t at = text.find("\n 21\n", text.find("\nLINE\n"));  // the first line's end Y
-    ASSERT_NE(at, std::string::npos);
-    text.replace(at, 5, "\nabc\n");
-    const fs::path drawing = dir / "d.dxf", link = dir / "link.dxf";
-    std::ofstream(drawing, std::ios::binary) << text;
+    void TearDown() override { fs::remove_all(dir); }
+    // The model-space entities of a file, or -1 when it does not read without repairs.
+    static int cleanEntities(const fs::path& file) {
+        Database read;
+        ReadResult r = readDxfFile(file.string(), read);
+        if (!r.ok || !r.repairs.empty()) return -1;
+        return int(read.getAs<BlockRecord>(read.modelSpace())->entities.size());
+    }
+    fs::path dir, drawing;
+    std::string text;  // what d.dxf holds
+};
+
+TEST_F(DamagedInput, IsNotSavedOverItselfWithoutForce) {
+    const fs::path link = dir / "link.dxf";
     fs::create_symlink(drawing, link);
     const fs::path script = dir / "s.scr";
     std::ofstream(script) << "LINE\n0,0\n5,5\n\n";
@@ -73,12 +93,47 @@ TEST(DamagedInput, IsNotSavedOverItselfWithoutForce) {
     EXPECT_EQ(runWendu("convert " + drawing.string() + " " + (dir / "other.dxf").string(), dir), 0);
     EXPECT_EQ(runWendu("convert " + drawing.string() + " " + drawing.string() + " --force", dir),
               0);
-    Database read;
-    ReadResult r = readDxfFile(drawing.string(), read);
-    ASSERT_TRUE(r.ok) << r.error;
-    EXPECT_TRUE(r.repairs.empty());
-    EXPECT_EQ(read.getAs<BlockRecord>(read.modelSpace())->entities.size(), 4u);
-    fs::remove_all(dir);
+    EXPECT_EQ(cleanEntities(drawing), 4);
+}
+
+// The save commands of a session: over the damaged file they ask, and no (the default, or the
+// end of a script) keeps the file as it was.
+TEST_F(DamagedInput, SaveCommandsAskBeforeReplacingIt) {
+    const std::string d = drawing.string();
+    struct Case {
+        const char* name;
+        std::string options, script;
+        bool replaced;
+        std::string said;
+    } cases[] = {
+        {"SAVEAS over it, the script ends at the question", "--drawing " + d, "SAVEAS " + d + "\n",
+         false, "The repairs left out 1 record of " + d + "; replace it"},
+        {"Enter is no", "--drawing " + d, "SAVEAS " + d + "\n\n", false,
+         "The drawing was not saved over " + d},
+        {"yes replaces it", "--drawing " + d, "SAVEAS " + d + "\nYes\n", true, "Saved " + d},
+        {"QSAVE after OPEN asks too", "", "OPEN " + d + "\nQSAVE\nNo\n", false,
+         "The drawing was not saved over"},
+        {"another file is saved without asking", "--drawing " + d,
+         "SAVEAS " + (dir / "other.dxf").string() + "\n", false, "Saved "},
+        {"--force already agreed", "--drawing " + d + " --force", "SAVEAS " + d + "\n", true,
+         "Saved " + d},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(drawing, std::ios::binary) << text;
+        std::ofstream(dir / "s.scr") << c.script;
+        EXPECT_EQ(runWendu("run " + (dir / "s.scr").string() + " --echo --registry " +
+                               (dir / "r.ini").string() + " " + c.options,
+                           dir),
+                  0);
+        const std::string out = slurp(dir / "stdout");
+        EXPECT_NE(out.find(c.said), std::string::npos) << out;
+        if (c.replaced)
+            EXPECT_EQ(cleanEntities(drawing), 4);
+        else
+            EXPECT_EQ(slurp(drawing), text);
+    }
+    EXPECT_EQ(cleanEntities(dir / "other.dxf"), 4);
 }
 
 }  // namespace

@@ -8,8 +8,18 @@
 namespace wendu::test_support {
 namespace {
 
+// A folder of the test's own, gone when the test ends.
+struct HelpFolder {
+    const fs::path path = freshTestFolder("wendu-help-");
+    ~HelpFolder() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+
 TEST(WenduHelp, HelpVersionAndErrorsAnswerAsUnixToolsDo) {
-    const fs::path dir = freshTestFolder("wendu-help-");
+    const HelpFolder folder;
+    const fs::path& dir = folder.path;
     struct Case {
         std::string args;
         int status;
@@ -54,7 +64,8 @@ TEST(WenduHelp, HelpVersionAndErrorsAnswerAsUnixToolsDo) {
 }
 
 TEST(WenduHelp, ReadmeUsageIsWhatTheProgramPrints) {
-    const fs::path dir = freshTestFolder("wendu-help-");
+    const HelpFolder folder;
+    const fs::path& dir = folder.path;
     ProgramRun help = runWendu("--help", dir);
     ASSERT_EQ(help.status, 0);
     // The README shows the overview in the block after this line.
