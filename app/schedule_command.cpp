@@ -7,6 +7,7 @@
 #include "app/shipped_data.h"
 #include "app/subcommand.h"
 #include "core/host.h"
+#include "host/database/text_checks.h"
 #include "host/dxf/dxf_reader.h"
 #include "host/session/headless_host.h"
 #include "host/session/line_source.h"
@@ -75,12 +76,16 @@ int ScheduleProgram(const std::vector<std::string>& args, const std::string& shi
 
     host::Database db;
     host::ReadResult read = host::readDxfFile(o.drawing, db);
+    // Messages are UTF-8 text whatever bytes the file held.
+    constexpr std::size_t kWhole = static_cast<std::size_t>(-1);
     if (!read.ok) {
-        std::fprintf(stderr, "wendu: %s: %s\n", o.drawing.c_str(), read.error.c_str());
+        std::fprintf(stderr, "wendu: %s: %s\n", o.drawing.c_str(),
+                     host::printableText(read.error, kWhole).c_str());
         return kUnusable;
     }
     for (const std::string& r : read.repairs)
-        std::fprintf(stderr, "%s: repaired: %s\n", o.drawing.c_str(), r.c_str());
+        std::fprintf(stderr, "%s: repaired: %s\n", o.drawing.c_str(),
+                     host::printableText(r, kWhole).c_str());
 
     host::ScriptSource none("schedule", "");
     std::ostringstream quiet;
