@@ -214,7 +214,7 @@ bool transformInsert(Database& db, const Affine& a, Insert& ins) {
     ins.normal = n;
     std::size_t k = 0;
     for (Handle h : ins.attribs)
-        if (auto* at = db.getAs<Attrib>(h)) *at = *attribs[k++];
+        if (auto* at = db.openForWriteAs<Attrib>(h)) *at = *attribs[k++];
     return true;
 }
 
@@ -301,7 +301,7 @@ bool transform(Database& db, const Affine& a, Entity& e) {
             auto& p = static_cast<Polyline&>(e);
             std::vector<Vertex*> vs;
             for (Handle h : p.vertices)
-                if (auto* v = db.getAs<Vertex>(h)) vs.push_back(v);
+                if (auto* v = db.openForWriteAs<Vertex>(h)) vs.push_back(v);
             if (is3dPolyline(p) || isMesh(p)) {
                 for (Vertex* v : vs) v->position = a.point(v->position);
                 return true;

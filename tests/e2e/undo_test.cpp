@@ -52,6 +52,7 @@ class Undo : public ::testing::Test {
 TEST_F(Undo, UndoGivesTheDrawingAsItWasAndRedoTheWorkAgain) {
     struct Case {
         std::string name, example, command, undo, said;
+        std::string after = {};  // typed after the example's rest; a whole example when no command
     } cases[] = {
         // A whole signs placement: posts, signs, plates, descriptions, leaders, groups, blocks
         // read from the catalogue, a sign added to an existing group.
@@ -65,6 +66,9 @@ TEST_F(Undo, UndoGivesTheDrawingAsItWasAndRedoTheWorkAgain) {
          "Undone: W_Kilometraz W_Kilometraz"},
         // A layer of the drawing changed: colour, locked, then current.
         {"layer", "", "-LAYER\nColor\n3\nEdges\nLock\nEdges\nSet\n0\n\n", "U\n", "Undone: -LAYER"},
+        // Everything of the signs example scaled: the inserts' attributes, which are objects of
+        // their own, come back with their inserts.
+        {"scale", "signs.txt", "", "U\n", "Undone: SCALE", "SCALE\nall\n\n0,0\n2\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -72,6 +76,8 @@ TEST_F(Undo, UndoGivesTheDrawingAsItWasAndRedoTheWorkAgain) {
         if (c.example.empty()) {
             before = "-LAYER\nMake\nEdges\n\nLINE\n0,0\n10,0\n\n";
             command = c.command;
+        } else if (c.command.empty()) {
+            before = fileText(fs::path(WENDU_SOURCE_DIR) / "examples" / c.example);
         } else {
             const std::string text = fileText(fs::path(WENDU_SOURCE_DIR) / "examples" / c.example);
             const auto cut = text.find("\n" + c.command + "\n");
@@ -79,6 +85,7 @@ TEST_F(Undo, UndoGivesTheDrawingAsItWasAndRedoTheWorkAgain) {
             before = text.substr(0, cut + 1);
             command = text.substr(cut + 1);
         }
+        command += c.after;
         const std::string base = c.name + "-base.dxf", done = c.name + "-done.dxf";
         ASSERT_EQ(run(before, "", base).status, 0);
         ProgramRun r = run(command, base, done);
