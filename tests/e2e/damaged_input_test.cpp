@@ -1,6 +1,5 @@
 // A drawing whose read left records out is never saved over its own file unless asked.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -9,25 +8,15 @@
 
 #include "host/dxf/dxf_reader.h"
 #include "host/dxf/dxf_writer.h"
+#include "tests/support/program_run.h"
 
 namespace wendu::host {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string slurp(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-int runWendu(const std::string& args, const fs::path& dir) {
-    std::string cmd = std::string(WENDU_BINARY) + " " + args + " >" + (dir / "stdout").string() +
-                      " 2>" + (dir / "stderr").string();
-    int raw = std::system(cmd.c_str());
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-}
+using test_support::fileText;
+using test_support::runWendu;
 
 // A folder with d.dxf: five lines, the first one's end damaged so that the read drops it.
 class DamagedInput : public ::testing::Test {
@@ -83,16 +72,20 @@ TEST_F(DamagedInput, IsNotSavedOverItselfWithoutForce) {
     };
     for (const Case& c : refused) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(runWendu(c.args, dir), 2);
-        EXPECT_EQ(slurp(drawing), text);
-        std::string err = slurp(dir / "stderr");
+        const test_support::ProgramRun r = runWendu(c.args, dir);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(fileText(drawing), text);
+        const std::string& err = r.err;
         EXPECT_NE(err.find("--force"), std::string::npos) << err;
         EXPECT_NE(err.find(drawing.string()), std::string::npos) << err;
     }
     // Into another file, or with --force: saved, the damaged record left out.
-    EXPECT_EQ(runWendu("convert " + drawing.string() + " " + (dir / "other.dxf").string(), dir), 0);
-    EXPECT_EQ(runWendu("convert " + drawing.string() + " " + drawing.string() + " --force", dir),
-              0);
+    EXPECT_EQ(
+        runWendu("convert " + drawing.string() + " " + (dir / "other.dxf").string(), dir).status,
+        0);
+    EXPECT_EQ(
+        runWendu("convert " + drawing.string() + " " + drawing.string() + " --force", dir).status,
+        0);
     EXPECT_EQ(cleanEntities(drawing), 4);
 }
 
@@ -122,16 +115,14 @@ TEST_F(DamagedInput, SaveCommandsAskBeforeReplacingIt) {
         SCOPED_TRACE(c.name);
         std::ofstream(drawing, std::ios::binary) << text;
         std::ofstream(dir / "s.scr") << c.script;
-        EXPECT_EQ(runWendu("run " + (dir / "s.scr").string() + " --echo --registry " +
-                               (dir / "r.ini").string() + " " + c.options,
-                           dir),
-                  0);
-        const std::string out = slurp(dir / "stdout");
-        EXPECT_NE(out.find(c.said), std::string::npos) << out;
+        const test_support::ProgramRun r = runWendu(
+            "run " + (dir / "s.scr").string() + " --echo --registry r.ini " + c.options, dir);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find(c.said), std::string::npos) << r.out;
         if (c.replaced)
             EXPECT_EQ(cleanEntities(drawing), 4);
         else
-            EXPECT_EQ(slurp(drawing), text);
+            EXPECT_EQ(fileText(drawing), text);
     }
     EXPECT_EQ(cleanEntities(dir / "other.dxf"), 4);
 }
