@@ -2,8 +2,9 @@
 
 #include "drawing/drawing_services.h"
 #include "markings/arrow_markings.h"
-#include "resources/string_table.h"
+#include "markings/marking_icons.h"
 #include "records/drawing_settings.h"
+#include "resources/string_table.h"
 
 namespace wendu {
 
@@ -58,6 +59,11 @@ void Arrows_dlg::onInit() {
     }
     for (const W_Arrow& row : arrows_)
         list_.addRow({row.code, row.description, row.longArea, row.shortArea});
+    // Each row shows its icon, the installation's drawing of the arrow.
+    if (Control* c = control(kArrowList)) {
+        c->icons.clear();
+        for (const W_Arrow& row : arrows_) c->icons.push_back(MarkingIconFile(row.icon));
+    }
     // The list opens with no row marked, whatever row was marked last time.
     list_.clearSelection();
 

@@ -2,8 +2,9 @@
 
 #include "drawing/drawing_services.h"
 #include "markings/line_markings.h"
-#include "resources/string_table.h"
+#include "markings/marking_icons.h"
 #include "records/drawing_settings.h"
+#include "resources/string_table.h"
 
 namespace wendu {
 
@@ -45,6 +46,11 @@ void Linie_dlg::onInit() {
         list_.insertColumn(1, LoadText(kDescriptionText), kDescriptionColumnWidth);
     }
     for (const W_Linetype& row : catalogue_) list_.addRow({row.code, row.description});
+    // Each row shows its icon, the installation's drawing of the marking.
+    if (Control* c = control(kMarkingList)) {
+        c->icons.clear();
+        for (const W_Linetype& row : catalogue_) c->icons.push_back(MarkingIconFile(row.icon));
+    }
     // A remembered row the list does not have leaves it without a mark.
     if (!list_.selectRow(memory_.listRow)) list_.clearSelection();
     states_.attach(*this, kStateCombo);

@@ -12,5 +12,8 @@ bool writeSignalHeads(const std::filesystem::path& folder);
 bool writeElevationMarkers(const std::filesystem::path& folder);
 // Templates/Slope/: the slope symbol "Spadek" with the attribute "Spadek".
 bool writeSlopeSymbol(const std::filesystem::path& folder);
+// Ikony/: the icons of the line-marking and arrow lists, one drawing per icon number, the
+// lines painted with the patterns of the line-type file.
+bool writeMarkingIcons(const std::filesystem::path& folder, const std::filesystem::path& linetypes);
 
 }  // namespace wendu::data

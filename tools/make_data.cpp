@@ -1,6 +1,7 @@
 // Writes the drawings of the installation folder that are made rather than drawn by hand: the
-// description labels (Templates/Description), the sign mountings (Templates/Mounting) and the
-// sign catalogue (Wzory, one folder per category).
+// description labels (Templates/Description), the sign mountings (Templates/Mounting), the
+// sign catalogue (Wzory, one folder per category) and the icons of the marking lists (Ikony,
+// painted with the patterns of the shipped line-type file, which is written by hand).
 //
 //   make_data DATA_FOLDER
 //
@@ -162,5 +163,6 @@ int main(int argc, char** argv) {
     ok &= wendu::data::writeSignalHeads(data / "Swiatla");
     ok &= wendu::data::writeElevationMarkers(data / "Templates" / "Elevation");
     ok &= wendu::data::writeSlopeSymbol(data / "Templates" / "Slope");
+    ok &= wendu::data::writeMarkingIcons(data / "Ikony", WENDU_LINETYPE_FILE);
     return ok ? 0 : 1;
 }

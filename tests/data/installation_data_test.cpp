@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +23,8 @@
 #include "host/dxf/dxf_reader.h"
 #include "host/session/lin_file.h"
 #include "host/text/text_metrics.h"
+#include "markings/arrow_catalogue.h"
+#include "markings/line_catalogue.h"
 
 namespace wendu {
 namespace {
@@ -555,6 +558,153 @@ TEST(SignDrawings, SignsWithVariableContentAskForItAndTheOthersAskForNothing) {
         if (wanted != variable.end()) seen.insert(sign.code);
     }
     EXPECT_EQ(seen.size(), variable.size());
+}
+
+// ---- the icons of the marking lists ---------------------------------------------------------
+
+// One icon as drawn: the road square and the white pieces of paint on it.
+struct IconDrawing {
+    Box road;                                  // the grey fill
+    std::vector<std::vector<LwVertex>> paint;  // the outer path of each white fill
+    std::string geometry;                      // every vertex of the paint, rounded
+};
+
+constexpr std::int32_t kRoadGrey = 0x3C3C3C, kWhitePaint = 0xFFFFFF;
+
+IconDrawing readIcon(const fs::path& file) {
+    IconDrawing icon;
+    host::Database db;
+    readClean(file, db);
+    for (const Entity* e : modelSpace(db)) {
+        auto* hatch = dynamic_cast<const Hatch*>(e);
+        if (!hatch || hatch->paths.empty()) continue;
+        if (e->trueColor == kRoadGrey)
+            for (const LwVertex& v : hatch->paths[0].vertices) icon.road.add(v.x, v.y);
+        if (e->trueColor != kWhitePaint) continue;
+        icon.paint.push_back(hatch->paths[0].vertices);
+        for (const LwVertex& v : hatch->paths[0].vertices) {
+            char point[48];
+            std::snprintf(point, sizeof point, "%.2f,%.2f;", v.x, v.y);
+            icon.geometry += point;
+        }
+        icon.geometry += "|";
+    }
+    return icon;
+}
+
+double areaOf(const std::vector<LwVertex>& path) {
+    double twice = 0;
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        const LwVertex& a = path[i];
+        const LwVertex& b = path[(i + 1) % path.size()];
+        twice += a.x * b.y - b.x * a.y;
+    }
+    return std::fabs(twice) / 2;
+}
+
+// Every icon number of both lists has its drawing in Ikony/ and nothing else is there; each is
+// a square of road with white paint inside it that covers enough of it to be seen at 32 pixels
+// and not so much that the road is lost, and no two icons are alike.
+TEST(MarkingIcons, EachListIconIsItsOwnMarkingPaintedOnASquareOfRoad) {
+    std::map<int, std::string> numbers;  // icon number: code
+    for (const W_Linetype& row : BuildLineMarkingCatalogue()) numbers[row.icon] = row.code;
+    for (const W_Arrow& row : BuildArrowList()) numbers[row.icon] = row.code;
+    EXPECT_EQ(numbers.size(), 33u) << "two rows share an icon";
+    std::set<std::string> files;
+    for (const auto& entry : fs::directory_iterator(kData / "Ikony"))
+        files.insert(entry.path().filename().string());
+    std::set<std::string> expected;
+    for (const auto& [number, code] : numbers) expected.insert(std::to_string(number) + ".dxf");
+    EXPECT_EQ(files, expected);
+
+    std::set<std::string> seen;
+    for (const auto& [number, code] : numbers) {
+        SCOPED_TRACE(code);
+        const IconDrawing icon = readIcon(kData / "Ikony" / (std::to_string(number) + ".dxf"));
+        EXPECT_NEAR(icon.road.minX, -16, 1e-9);
+        EXPECT_NEAR(icon.road.maxX, 16, 1e-9);
+        EXPECT_NEAR(icon.road.minY, -16, 1e-9);
+        EXPECT_NEAR(icon.road.maxY, 16, 1e-9);
+        ASSERT_FALSE(icon.paint.empty());
+        double painted = 0;
+        for (const auto& piece : icon.paint) {
+            painted += areaOf(piece);
+            for (const LwVertex& v : piece) {
+                EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y));
+                EXPECT_TRUE(icon.road.contains(v.x, v.y)) << v.x << "," << v.y;
+            }
+        }
+        EXPECT_GT(painted, 0.04 * 32 * 32);
+        EXPECT_LT(painted, 0.5 * 32 * 32);
+        EXPECT_TRUE(seen.insert(icon.geometry).second) << "drawn like another icon";
+    }
+}
+
+// How some markings read: their pieces of paint (dashes, triangles, rectangles) and where they
+// lie across the square.
+TEST(MarkingIcons, DashesDoubleLinesEdgeLinesAndArrowsReadAsTheirMarkings) {
+    enum Across { Middle, BothSides, LowerHalf, PointsUp };
+    const struct {
+        const char* code;
+        std::size_t pieces;
+        Across across;
+    } cases[] = {
+        {"P-2A", 1, Middle},     // continuous: one line the whole width
+        {"P-1A", 2, Middle},     // 4 m dashes, 8 m gaps: two dashes of the 12 m pattern
+        {"P-1D", 5, Middle},     // 1 m dashes and gaps: five
+        {"P-4", 2, BothSides},   // double continuous
+        {"P-5", 4, BothSides},   // double dashed: two warning lines
+        {"P-3A", 3, BothSides},  // one continuous, one warning line
+        {"P-7D", 1, LowerHalf},  // the edge line along the road's edge
+        {"P-12", 1, Middle},     // the stop line
+        {"P-13", 4, Middle},     // a row of triangles
+        {"P-14", 4, Middle},     // a row of rectangles
+        {"P-8A", 1, PointsUp},   // the straight arrow
+    };
+    std::map<std::string, int> numbers;
+    for (const W_Linetype& row : BuildLineMarkingCatalogue()) numbers[row.code] = row.icon;
+    for (const W_Arrow& row : BuildArrowList()) numbers[row.code] = row.icon;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        ASSERT_TRUE(numbers.count(c.code));
+        const IconDrawing icon =
+            readIcon(kData / "Ikony" / (std::to_string(numbers[c.code]) + ".dxf"));
+        EXPECT_EQ(icon.paint.size(), c.pieces);
+        Box paint;
+        for (const auto& piece : icon.paint)
+            for (const LwVertex& v : piece) paint.add(v.x, v.y);
+        switch (c.across) {
+            case Middle:
+                EXPECT_LT(paint.minY, 0);
+                EXPECT_GT(paint.maxY, 0);
+                EXPECT_NEAR(paint.minY + paint.maxY, 0, 1e-6) << "centred";
+                break;
+            case BothSides:
+                for (const auto& piece : icon.paint) {
+                    Box b;
+                    for (const LwVertex& v : piece) b.add(v.x, v.y);
+                    EXPECT_TRUE(b.minY > 0 || b.maxY < 0) << "each line off the middle";
+                }
+                EXPECT_NEAR(paint.minY + paint.maxY, 0, 1e-6);
+                break;
+            case LowerHalf:
+                EXPECT_LT(paint.maxY, 0);
+                break;
+            case PointsUp: {
+                // The tip is the one highest vertex, in the middle across.
+                const auto& piece = icon.paint.front();
+                auto top = std::max_element(piece.begin(), piece.end(),
+                                            [](auto& a, auto& b) { return a.y < b.y; });
+                EXPECT_NEAR(top->x, 0, 1e-6);
+                EXPECT_GT(paint.maxY - paint.minY, paint.maxX - paint.minX) << "longer than wide";
+                break;
+            }
+        }
+        if (c.across != PointsUp && c.pieces == 1) {
+            EXPECT_NEAR(paint.minX, -16, 1e-6) << "the line runs from edge to edge";
+            EXPECT_NEAR(paint.maxX, 16, 1e-6);
+        }
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The plug-in's dialogs as real windows, driven with the mouse and keyboard under
 // QT_QPA_PLATFORM=offscreen, and the menus of the menu file: each scenario's drawing must
 // equal what the same answers give as a `wendu run` script.
+#include <QImage>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QToolButton>
@@ -144,6 +145,51 @@ class DialogTest : public QObject {
         QCOMPARE(after, before);
         QString diff = compare(reference, clicked);
         QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    }
+
+    // The rows of the line-marking and arrow lists show their icons: each a picture of road
+    // surface with white paint on it, drawn from the installation's drawing of the marking.
+    void markingListRowsShowTheirIcons() {
+        const struct {
+            const char* command;
+            const char* list;
+            int rows;
+        } cases[] = {{"W_Linie", "Marking", 22}, {"W_Strzalki", "Arrow", 11}};
+        for (const auto& c : cases) {
+            host::Database db = host::Database::makeNew();
+            auto w = openWindow(db, {});
+            int rows = -1;
+            QStringList blank;
+            QStringList problems =
+                drive(*w, {{"Command", typing(c.command)},
+                           {"[dialog]", [&](MainWindow& m) {
+                                auto* table = controlWidget<QTreeWidget>(m, c.list);
+                                rows = table->topLevelItemCount();
+                                for (int i = 0; i < rows; ++i) {
+                                    QTreeWidgetItem* item = table->topLevelItem(i);
+                                    const QImage picture =
+                                        item->icon(0).pixmap(table->iconSize()).toImage();
+                                    // Mostly dark road, and some paint, inside the paper's
+                                    // margin round the preview.
+                                    constexpr int kMargin = 3;
+                                    int road = 0, paint = 0;
+                                    for (int y = kMargin; y < picture.height() - kMargin; ++y)
+                                        for (int x = kMargin; x < picture.width() - kMargin; ++x) {
+                                            const QColor p = picture.pixelColor(x, y);
+                                            road += p.lightness() < 100;
+                                            paint += p.lightness() > 200;
+                                        }
+                                    const int all = picture.width() * picture.height();
+                                    if (picture.isNull() || road < all / 3 || paint == 0)
+                                        blank << item->text(0);
+                                }
+                                pressButton(m, "Close");
+                            }}});
+            QVERIFY2(problems.isEmpty(), qPrintable(problems.join("\n")));
+            QCOMPARE(rows, c.rows);
+            QVERIFY2(blank.isEmpty(),
+                     qPrintable(QString(c.command) + ": no picture of " + blank.join(", ")));
+        }
     }
 
     // W_Wyspy: a width the dialog refuses (its message box answered), corrected, the arm picked

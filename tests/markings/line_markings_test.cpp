@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -24,7 +25,10 @@
 #include "host/dxf/dxf_writer.h"
 #include "host/session/headless_host.h"
 #include "host/session/lin_file.h"
+#include "markings/arrow_catalogue.h"
+#include "markings/arrow_dialog.h"
 #include "markings/line_catalogue.h"
+#include "markings/line_dialog.h"
 #include "records/dialog_memory.h"
 #include "records/drawing_settings.h"
 #include "tests/support/headless_session.h"
@@ -788,6 +792,61 @@ TEST_F(ShippedLineMarkings, EveryMarkingShowsTheAreaItsDrawnLinesPaint) {
         EXPECT_NEAR(std::stod(texts["Area_of_rm"]), painted, 0.01 * painted) << texts["Area_of_rm"];
         EXPECT_NEAR(std::stod(texts["Area"]), 12 * painted, 0.01 * 12 * painted) << texts["Area"];
     }
+}
+
+// ---- the pictures of the marking lists -------------------------------------------------------
+
+// Both marking dialogs: each row of the list shows the installation's drawing of its own icon
+// number. The shipped installation has every one, and they read cleanly; an installation
+// without them gives the same rows, which a host shows without pictures.
+TEST_F(ShippedLineMarkings, EveryListRowShowsTheInstalledDrawingOfItsIcon) {
+    struct Case {
+        const char* dialog;
+        std::function<std::unique_ptr<Dialog>()> make;
+        int list;
+        std::vector<int> icons;  // the catalogue's numbers, row by row
+    };
+    std::vector<int> lineIcons, arrowIcons;
+    for (const W_Linetype& row : BuildLineMarkingCatalogue()) lineIcons.push_back(row.icon);
+    for (const W_Arrow& row : BuildArrowList()) arrowIcons.push_back(row.icon);
+    const Case cases[] = {
+        {"line markings", [] { return std::make_unique<Linie_dlg>(DialogMemory{}); },
+         Linie_dlg::kMarkingList, lineIcons},
+        {"arrows", [] { return std::make_unique<Arrows_dlg>(DialogMemory{}); },
+         Arrows_dlg::kArrowList, arrowIcons},
+    };
+    const fs::path shipped = fs::path(WENDU_SOURCE_DIR) / "data";
+    const fs::path bare = test_support::freshTestFolder("wendu_bare_installation_");
+    for (const Case& c : cases) {
+        for (const fs::path& installation : {shipped, bare}) {
+            SCOPED_TRACE(std::string(c.dialog) + " in " + installation.string());
+            host::HostOptions options;
+            options.installDir = installation.string();
+            startSession("", options);
+            std::unique_ptr<Dialog> dialog = c.make();
+            dialog->onInit();
+            const Control* list = dialog->control(c.list);
+            ASSERT_TRUE(list);
+            ASSERT_EQ(list->items.size(), c.icons.size());
+            ASSERT_EQ(list->icons.size(), c.icons.size());
+            std::set<std::string> files;
+            for (std::size_t row = 0; row < c.icons.size(); ++row) {
+                SCOPED_TRACE(list->items[row][0]);
+                const fs::path file = host::HeadlessHost::localPath(list->icons[row]);
+                EXPECT_EQ(fs::weakly_canonical(file.parent_path()),
+                          fs::weakly_canonical(installation / "Ikony"));
+                EXPECT_EQ(file.filename(), std::to_string(c.icons[row]) + ".dxf");
+                EXPECT_TRUE(files.insert(file.string()).second) << "another row's picture";
+                if (installation != shipped) continue;
+                host::Database icon;
+                const auto read = host::readDxfFile(file.string(), icon);
+                ASSERT_TRUE(read.ok) << file << ": " << read.error;
+                EXPECT_TRUE(read.repairs.empty()) << file << ": " << read.repairs.front();
+            }
+            EXPECT_EQ(out.str(), "") << "opening the list says nothing";
+        }
+    }
+    fs::remove_all(bare);
 }
 
 }  // namespace
