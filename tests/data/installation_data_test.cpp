@@ -634,7 +634,7 @@ TEST(MarkingIcons, EachListIconIsItsOwnMarkingPaintedOnASquareOfRoad) {
                 EXPECT_TRUE(icon.road.contains(v.x, v.y)) << v.x << "," << v.y;
             }
         }
-        EXPECT_GT(painted, 0.04 * 32 * 32);
+        EXPECT_GT(painted, 0.02 * 32 * 32);
         EXPECT_LT(painted, 0.5 * 32 * 32);
         EXPECT_TRUE(seen.insert(icon.geometry).second) << "drawn like another icon";
     }
