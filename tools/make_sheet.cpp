@@ -71,6 +71,7 @@ const std::vector<std::pair<std::string, std::string>> kKnownFolders = {
     {"Templates/Elevation", "elevation markers"},
     {"Templates/Slope", "slope symbol"},
     {"Swiatla", "signal heads"},
+    {"Ikony", "icons of the marking lists"},
 };
 
 // Names compared with their runs of digits as numbers: A-2 before A-12a.
