@@ -32,16 +32,20 @@ const Category kCategories[] = {
 
 // Codes of the regulation's list that are not in the catalogue, and why.
 const LeftOut kLeftOut[] = {
+    {"D-14c", "its face could not be confirmed (its name is D-14's, koniec pasa ruchu)"},
     {"D-48, D-49, D-50", "their names could not be confirmed, so neither could their faces"},
+    {"D-54, D-55", "no description of their faces could be found"},
     {"E-15e",
-     "not a road-number sign of the regulation's list (the yellow voivodeship number "
-     "is E-15b)"},
+     "the voivodeship road number for heavier axle loads as public sign lists name it; its "
+     "face could not be confirmed"},
     {"E-19a", "its name could not be confirmed"},
     {"E-22 and its variants", "the codes of the variants could not be confirmed"},
     {"E-12b, E-12c", "their names could not be confirmed"},
-    {"F-7b to F-7d, F-7f", "the routes each variant shows could not be confirmed"},
+    {"F-7a to F-7f", "the routes each variant shows could not be confirmed"},
     {"F-9a to F-9e", "the variants' faces could not be confirmed"},
+    {"F-9f", "its face could not be confirmed"},
     {"F-11a to F-11g", "the variants' faces could not be confirmed"},
+    {"F-12, F-13, F-13a", "their colours and layouts could not be confirmed"},
     {"T-30a to T-30i", "the parking arrangement each variant shows could not be confirmed"},
     {"U-1d to U-1f", "their names could not be confirmed"},
 };

@@ -76,6 +76,10 @@ void busLane(Face& f) {
     f.rect(kWhite, 30, 100, 60, 800);
     f.text(kWhite, "BUS", 230, 450, 120);
 }
+void busLaneStart(Face& f) {
+    busLane(f);
+    f.arrow(kWhite, {{230, 150}, {230, 330}}, 50, 100, 130);
+}
 void laneStart(Face& f) {
     f.arrow(kWhite, {{-150, 150}, {-150, 760}}, 70, 150, 190);
     f.arrow(kWhite, {{-150, 300}, {150, 500}, {150, 760}}, 70, 150, 190);
@@ -83,6 +87,15 @@ void laneStart(Face& f) {
 void laneEnd(Face& f) {
     f.arrow(kWhite, {{-150, 150}, {-150, 760}}, 70, 150, 190);
     f.stroke(kWhite, {{150, 150}, {150, 400}, {-100, 620}}, 70);
+}
+// On a two-way carriageway: the oncoming lane's arrow down at the left, the lanes of the
+// driver's direction beside it, narrowed to leave it room.
+void twoWay(Face& f, void (*lanes)(Face&)) {
+    f.arrow(kWhite, {{-300, 760}, {-300, 150}}, 60, 130, 160);
+    f.within({90, 60, 0.85}, [&] { lanes(f); });
+}
+void leftLaneEnd(Face& f) {
+    f.mirrored([&] { laneEnd(f); });
 }
 void bus(Face& f) {
     f.bus(kBlack, -260, 270, 520);
@@ -103,6 +116,12 @@ void taxi(Face& f) {
     f.roundRect(kWhite, -330, 320, 330, 580, 30);
     f.text(kBlue, "TAXI", 0, 450, 160);
 }
+// Luggage taxis: the taxi rank's sign with the word under its plate, as the regulation's
+// description of D-19a and D-20a has it (the word "Bagażowe" on the taxi sign).
+void luggageTaxi(Face& f) {
+    taxi(f);
+    f.text(kWhite, "BAGAŻOWE", 0, 200, 90);
+}
 void hospital(Face& f) {
     f.text(kBlack, "H", 0, 450, 520);
 }
@@ -118,6 +137,10 @@ void telephone(Face& f) {
 }
 void postHorn(Face& f) {
     f.envelope(kBlack, -250, 250, 500);
+}
+void postAndTelephone(Face& f) {
+    f.envelope(kBlack, -220, 470, 440);
+    f.handset(kBlack, -200, 200, 400);
 }
 void workshop(Face& f) {
     f.spanner(kBlack, -230, 220, 460);
@@ -249,14 +272,14 @@ const std::vector<CatalogueSign> kSigns = {
     square("D-8", "koniec drogi ekspresowej", [](Face& f) { info(f, expressway, true); }),
     square("D-9", "autostrada", [](Face& f) { info(f, motorway); }),
     square("D-10", "koniec autostrady", [](Face& f) { info(f, motorway, true); }),
-    square("D-11", "początek pasa ruchu dla autobusów",
-           [](Face& f) {
-               info(f, [](Face& g) {
-                   busLane(g);
-                   g.arrow(kWhite, {{230, 150}, {230, 330}}, 50, 100, 130);
-               });
-           }),
+    square("D-11", "początek pasa ruchu dla autobusów", [](Face& f) { info(f, busLaneStart); }),
+    // The bus lane on the left of the carriageway: D-11 and D-12 mirrored, the word kept
+    // readable.
+    square("D-11a", "początek pasa ruchu dla autobusów po lewej stronie jezdni",
+           [](Face& f) { info(f, [](Face& g) { g.mirrored([&] { busLaneStart(g); }); }); }),
     square("D-12", "pas ruchu dla autobusów", [](Face& f) { info(f, busLane); }),
+    square("D-12a", "pas ruchu dla autobusów po lewej stronie jezdni",
+           [](Face& f) { info(f, [](Face& g) { g.mirrored([&] { busLane(g); }); }); }),
     square("D-13", "początek pasa ruchu powolnego",
            [](Face& f) {
                info(f, [](Face& g) {
@@ -265,7 +288,13 @@ const std::vector<CatalogueSign> kSigns = {
                });
            }),
     square("D-13a", "początek pasa ruchu", [](Face& f) { info(f, laneStart); }),
+    square("D-13b", "początek pasa ruchu na jezdni dwukierunkowej",
+           [](Face& f) { info(f, [](Face& g) { twoWay(g, laneStart); }); }),
     square("D-14", "koniec pasa ruchu", [](Face& f) { info(f, laneEnd); }),
+    // The left lane of a one-way carriageway ends: D-14 mirrored.
+    square("D-14a", "koniec pasa ruchu po lewej stronie", [](Face& f) { info(f, leftLaneEnd); }),
+    square("D-14b", "koniec lewego pasa ruchu na jezdni dwukierunkowej",
+           [](Face& f) { info(f, [](Face& g) { twoWay(g, leftLaneEnd); }); }),
     square("D-15", "przystanek autobusowy", [](Face& f) { service(f, bus); }),
     square("D-16", "przystanek trolejbusowy", [](Face& f) { service(f, trolleybus); }),
     square("D-17", "przystanek tramwajowy", [](Face& f) { service(f, tram); }),
@@ -288,7 +317,10 @@ const std::vector<CatalogueSign> kSigns = {
                });
            }),
     square("D-19", "postój taksówek", [](Face& f) { info(f, taxi); }),
+    square("D-19a", "postój taksówek bagażowych", [](Face& f) { info(f, luggageTaxi); }),
     square("D-20", "koniec postoju taksówek", [](Face& f) { info(f, taxi, true); }),
+    square("D-20a", "koniec postoju taksówek bagażowych",
+           [](Face& f) { info(f, luggageTaxi, true); }),
     square(
         "D-21", "szpital", [](Face& f) { service(f, hospital); }, 1),
     square(
@@ -311,6 +343,8 @@ const std::vector<CatalogueSign> kSigns = {
         "D-24", "telefon", [](Face& f) { service(f, telephone); }, 1),
     square(
         "D-25", "poczta", [](Face& f) { service(f, postHorn); }, 1),
+    square(
+        "D-25a", "poczta i telefon", [](Face& f) { service(f, postAndTelephone); }, 1),
     square(
         "D-26", "stacja obsługi technicznej", [](Face& f) { service(f, workshop); }, 1),
     square(

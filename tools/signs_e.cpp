@@ -46,6 +46,46 @@ void roadNumber(Face& f, Colour c, Colour ink, const char* prompt, const char* v
     f.edge(e);
 }
 
+// Direction boards. Their colours follow the public encyclopedia's summary of the regulation
+// (pl.wikipedia.org, "Znaki kierunku i miejscowości": rectangles with white letters on green,
+// on blue for those of motorways): the boards standing on a motorway are blue; the boards
+// before a motorway entry keep the green of their road and show the destination reached by the
+// motorway on a blue panel of its own.
+void motorwayPanel(Face& f, double x1, double y1, double x2, double y2) {
+    f.roundRect(kBlue, x1, y1, x2, y2, 30);
+}
+
+// A board beside the carriageway: the destination ahead over the one to the left.
+void sideBoard(Face& f, Colour field, bool aheadByMotorway) {
+    auto e = board(f, field);
+    if (aheadByMotorway) motorwayPanel(f, -840, 520, 840, 970);
+    f.arrow(kWhite, {{-650, 100}, {-650, 330}, {-800, 330}}, 50, 100, 120);
+    f.attribute(kWhite, "TOWN_LEFT", "Destination to the left", "Tarnów", 100, 250, 160);
+    if (!aheadByMotorway) f.bar(kWhite, {-850, 500}, {850, 500}, 16);
+    f.arrow(kWhite, {{-650, 600}, {-650, 900}}, 50, 100, 120);
+    f.attribute(kWhite, "TOWN_AHEAD", "Destination ahead", aheadByMotorway ? "Katowice" : "Kraków",
+                100, 750, 160);
+    f.edge(e);
+}
+
+// A board over the carriageway: one destination over the arrow down to its lane; before a
+// motorway entry the right half leads to the motorway.
+void overheadBoard(Face& f, Colour field, bool rightByMotorway) {
+    auto e = board(f, field);
+    if (!rightByMotorway) {
+        f.attribute(kWhite, "TOWN_AHEAD", "Destination ahead", "Kraków", 0, 800, 200);
+        f.arrow(kWhite, {{0, 550}, {0, 150}}, 90, 180, 230);
+    } else {
+        motorwayPanel(f, 20, 60, 1140, 1140);
+        f.attribute(kWhite, "TOWN_AHEAD", "Destination ahead", "Kraków", -580, 800, 180);
+        f.arrow(kWhite, {{-580, 550}, {-580, 150}}, 90, 180, 230);
+        f.attribute(kWhite, "TOWN_MOTORWAY", "Destination by the motorway", "Katowice", 580, 800,
+                    180);
+        f.arrow(kWhite, {{580, 550}, {580, 150}}, 90, 180, 230);
+    }
+    f.edge(e);
+}
+
 // Symbols of the direction arrows, in a frame of 900 × 900 centred on x = 0.
 void planeSymbol(Face& f) {
     f.plane(kBlack, -400, 50, 800);
@@ -92,6 +132,61 @@ void viewSymbol(Face& f) {
 void cycleSymbol(Face& f) {
     f.bicycle(kWhite, -250, 300, 500);
 }
+// A horse walking to the right with its rider.
+void riderSymbol(Face& f) {
+    f.area(kBlack, rounded(rectangleCorners(-300, 350, 250, 550), 60));
+    f.polygon(kBlack, {{180, 500}, {300, 740}, {420, 700}, {300, 460}});
+    for (double x : {-260.0, -180.0, 150.0, 220.0}) f.stroke(kBlack, {{x, 380}, {x, 80}}, 45);
+    f.stroke(kBlack, {{-290, 520}, {-380, 330}}, 30);
+    f.stroke(kBlack, {{-20, 560}, {0, 760}}, 70);
+    f.disc(kBlack, 10, 830, 55);
+    f.stroke(kBlack, {{0, 720}, {130, 640}}, 35);
+}
+// A church: the nave under its roof, the tower with a spire and a cross.
+void churchSymbol(Face& f) {
+    f.rect(kWhite, -250, 100, 330, 450);
+    f.polygon(kWhite, {{-280, 450}, {360, 450}, {40, 620}});
+    f.rect(kWhite, -400, 100, -200, 640);
+    f.polygon(kWhite, {{-420, 640}, {-180, 640}, {-300, 800}});
+    f.bar(kWhite, {-300, 790}, {-300, 890}, 22);
+    f.bar(kWhite, {-340, 850}, {-260, 850}, 22);
+    f.rect(kBrown, 20, 100, 110, 260);
+}
+// A cemetery: two crosses on the ground.
+void cemeterySymbol(Face& f) {
+    f.rect(kWhite, -420, 90, 420, 150);
+    f.bar(kWhite, {-120, 150}, {-120, 800}, 70);
+    f.bar(kWhite, {-290, 600}, {50, 600}, 70);
+    f.bar(kWhite, {240, 150}, {240, 580}, 60);
+    f.bar(kWhite, {120, 450}, {360, 450}, 60);
+}
+// A bird flying to the right, its wing raised.
+void birdSymbol(Face& f) {
+    f.stroke(kWhite, {{-200, 420}, {230, 470}}, 100);
+    f.disc(kWhite, 280, 490, 65);
+    f.polygon(kWhite, {{330, 515}, {420, 480}, {330, 465}});
+    f.polygon(kWhite, {{-80, 440}, {120, 465}, {-180, 820}});
+    f.polygon(kWhite, {{-180, 430}, {-380, 500}, {-350, 360}});
+}
+// A grotto: a rock with the dark mouth of a cave at its foot.
+void grottoSymbol(Face& f) {
+    f.polygon(kWhite, {{-420, 100}, {420, 100}, {330, 500}, {100, 720}, {-150, 660}, {-380, 420}});
+    std::vector<P> mouth{{150, 100}};
+    for (P p : arcPoints(0, 250, 150, 0, kPi, 12)) mouth.push_back(p);
+    mouth.push_back({-150, 100});
+    f.polygon(kBrown, mouth);
+}
+// A rock: a jagged crag.
+void rockSymbol(Face& f) {
+    f.polygon(kWhite, {{-420, 100},
+                       {420, 100},
+                       {300, 360},
+                       {180, 310},
+                       {60, 720},
+                       {-60, 560},
+                       {-180, 630},
+                       {-350, 300}});
+}
 
 const std::vector<CatalogueSign> kSigns = {
     {"E-1", Shape::Board, 1800, 900, "tablica przeddrogowskazowa",
@@ -105,23 +200,47 @@ const std::vector<CatalogueSign> kSigns = {
          f.attribute(kWhite, "KM_RIGHT", "Distance to the right [km]", "12", 720, 250, 160);
          f.edge(e);
      }},
+    // The motorway's own pre-direction board: blue; the exit to the right slants off the
+    // carriageway, its distance below it.
+    {"E-1a", Shape::Board, 1800, 900, "tablica przeddrogowskazowa na autostradzie",
+     [](Face& f) {
+         auto e = board(f, kBlue);
+         f.arrow(kWhite, {{-720, 520}, {-720, 780}}, 60, 110, 140);
+         f.attribute(kWhite, "TOWN_AHEAD", "Destination ahead", "Wrocław", -60, 650, 160);
+         f.arrow(kWhite, {{-790, 150}, {-600, 330}}, 60, 110, 140);
+         f.attribute(kWhite, "TOWN_EXIT", "Destination of the exit", "Opole", -60, 250, 160);
+         f.attribute(kWhite, "DISTANCE", "Distance to the exit", "1000 m", 620, 250, 110);
+         f.edge(e);
+     }},
+    // Before a motorway entry: the board of the road it stands on, the motorway's destination
+    // on a blue panel of its own.
+    {"E-1b", Shape::Board, 1800, 900, "tablica przeddrogowskazowa przed wjazdem na autostradę",
+     [](Face& f) {
+         auto e = board(f, kGreen);
+         motorwayPanel(f, -850, 470, 850, 860);
+         f.arrow(kWhite, {{-720, 520}, {-720, 780}}, 60, 110, 140);
+         f.attribute(kWhite, "TOWN_MOTORWAY", "Destination by the motorway", "Katowice", -60, 650,
+                     160);
+         f.arrow(kWhite, {{-790, 250}, {-570, 250}}, 60, 110, 140);
+         f.attribute(kWhite, "TOWN_RIGHT", "Destination to the right", "Tarnów", -60, 250, 160);
+         f.edge(e);
+     }},
     {"E-2a", Shape::Board, 1800, 1000, "drogowskaz tablicowy umieszczany obok jezdni",
-     [](Face& f) {
-         auto e = board(f, kGreen);
-         f.arrow(kWhite, {{-650, 100}, {-650, 330}, {-800, 330}}, 50, 100, 120);
-         f.attribute(kWhite, "TOWN_LEFT", "Destination to the left", "Tarnów", 100, 250, 160);
-         f.bar(kWhite, {-850, 500}, {850, 500}, 16);
-         f.arrow(kWhite, {{-650, 600}, {-650, 900}}, 50, 100, 120);
-         f.attribute(kWhite, "TOWN_AHEAD", "Destination ahead", "Kraków", 100, 750, 160);
-         f.edge(e);
-     }},
+     [](Face& f) { sideBoard(f, kGreen, false); }},
     {"E-2b", Shape::Board, 2400, 1200, "drogowskaz tablicowy umieszczany nad jezdnią",
-     [](Face& f) {
-         auto e = board(f, kGreen);
-         f.attribute(kWhite, "TOWN_AHEAD", "Destination ahead", "Kraków", 0, 800, 200);
-         f.arrow(kWhite, {{0, 550}, {0, 150}}, 90, 180, 230);
-         f.edge(e);
-     }},
+     [](Face& f) { overheadBoard(f, kGreen, false); }},
+    {"E-2c", Shape::Board, 1800, 1000,
+     "drogowskaz tablicowy umieszczany obok jezdni na autostradzie",
+     [](Face& f) { sideBoard(f, kBlue, false); }},
+    {"E-2d", Shape::Board, 2400, 1200,
+     "drogowskaz tablicowy umieszczany nad jezdnią na autostradzie",
+     [](Face& f) { overheadBoard(f, kBlue, false); }},
+    {"E-2e", Shape::Board, 1800, 1000,
+     "drogowskaz tablicowy umieszczany obok jezdni przed wjazdem na autostradę",
+     [](Face& f) { sideBoard(f, kGreen, true); }},
+    {"E-2f", Shape::Board, 2400, 1200,
+     "drogowskaz tablicowy umieszczany nad jezdnią przed wjazdem na autostradę",
+     [](Face& f) { overheadBoard(f, kGreen, true); }},
     {"E-3", Shape::Board, 1600, 300,
      "drogowskaz w kształcie strzały do miejscowości wskazujący numer drogi",
      [](Face& f) {
@@ -155,12 +274,26 @@ const std::vector<CatalogueSign> kSigns = {
      [](Face& f) { directionArrow(f, kWhite, kBlack, boatSymbol, "Przystań"); }},
     {"E-8", Shape::Board, 1400, 300, "drogowskaz do plaży lub miejsca kąpielowego",
      [](Face& f) { directionArrow(f, kWhite, kBlack, beachSymbol, "Plaża"); }},
+    {"E-8a", Shape::Board, 1400, 300, "drogowskaz z symbolem jeźdźca",
+     [](Face& f) { directionArrow(f, kWhite, kBlack, riderSymbol, "Stadnina"); }},
     {"E-9", Shape::Board, 1400, 300, "drogowskaz do muzeum",
      [](Face& f) { directionArrow(f, kBrown, kWhite, museumSymbol, "Muzeum"); }},
     {"E-10", Shape::Board, 1400, 300, "drogowskaz do zabytku jako dobra kultury",
      [](Face& f) { directionArrow(f, kBrown, kWhite, monumentSymbol, "Zamek"); }},
+    // The symbols of a church and a cemetery on the brown arrows of cultural sights (E-10).
+    {"E-10a", Shape::Board, 1400, 300, "drogowskaz z symbolem kościoła",
+     [](Face& f) { directionArrow(f, kBrown, kWhite, churchSymbol, "Kościół"); }},
+    {"E-10b", Shape::Board, 1400, 300, "drogowskaz z symbolem cmentarza",
+     [](Face& f) { directionArrow(f, kBrown, kWhite, cemeterySymbol, "Cmentarz"); }},
     {"E-11", Shape::Board, 1400, 300, "drogowskaz do zabytku przyrody",
      [](Face& f) { directionArrow(f, kBrown, kWhite, treeSymbol, "Dąb"); }},
+    // The symbols of natural sights on the brown arrows of E-11.
+    {"E-11a", Shape::Board, 1400, 300, "drogowskaz z symbolem ostoi ptaków",
+     [](Face& f) { directionArrow(f, kBrown, kWhite, birdSymbol, "Rezerwat"); }},
+    {"E-11b", Shape::Board, 1400, 300, "drogowskaz z symbolem groty",
+     [](Face& f) { directionArrow(f, kBrown, kWhite, grottoSymbol, "Grota"); }},
+    {"E-11c", Shape::Board, 1400, 300, "drogowskaz z symbolem skały",
+     [](Face& f) { directionArrow(f, kBrown, kWhite, rockSymbol, "Skała"); }},
     {"E-12", Shape::Board, 1400, 300, "drogowskaz do punktu widokowego",
      [](Face& f) { directionArrow(f, kBrown, kWhite, viewSymbol, "Widok"); }},
     {"E-12a", Shape::Board, 1400, 300, "drogowskaz do szlaku rowerowego",

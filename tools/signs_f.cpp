@@ -40,6 +40,13 @@ void lanes(Face& f, const std::vector<int>& turns) {
     }
 }
 
+// The junction of F-6 and F-6a: the road ahead and the roads to the left and right.
+void junctionArrows(Face& f) {
+    f.arrow(kWhite, {{0, 80}, {0, 1050}}, 90, 160, 200);
+    f.arrow(kWhite, {{0, 600}, {-420, 600}}, 60, 120, 150);
+    f.arrow(kWhite, {{0, 600}, {420, 600}}, 60, 120, 150);
+}
+
 const std::vector<CatalogueSign> kSigns = {
     boardSign("F-1", 1200, 800, "przejście graniczne",
               [](Face& f) {
@@ -94,12 +101,27 @@ const std::vector<CatalogueSign> kSigns = {
     boardSign("F-6", 1200, 1200, "znak uprzedzający umieszczany przed skrzyżowaniem",
               [](Face& f) {
                   auto e = board(f, kBlue);
-                  f.arrow(kWhite, {{0, 80}, {0, 1050}}, 90, 160, 200);
-                  f.arrow(kWhite, {{0, 600}, {-420, 600}}, 60, 120, 150);
-                  f.arrow(kWhite, {{0, 600}, {420, 600}}, 60, 120, 150);
+                  junctionArrows(f);
                   f.within({-330, 700, 0.3}, [&] {
                       auto d = prohibitionFace(f);
                       f.lorry(kBlack, -230, 300, 460);
+                      f.edge(d);
+                  });
+                  f.edge(e);
+              }),
+    // F-6 warning of a danger just beyond the junction: a warning sign on the arrow of its road
+    // where F-6 carries a prohibition (the technical conditions name as examples,
+    // as sign makers' pages quote them; the sample is A-9's fence).
+    boardSign("F-6a", 1200, 1200, "znak uprzedzający umieszczany przed skrzyżowaniem (odmiana)",
+              [](Face& f) {
+                  auto e = board(f, kBlue);
+                  junctionArrows(f);
+                  f.within({-330, 680, 0.3}, [&] {
+                      auto d = warningFace(f);
+                      for (double x : {-170.0, 0.0, 170.0})
+                          f.rect(kBlack, x - 18, 130, x + 18, 330);
+                      f.rect(kBlack, -220, 270, 220, 310);
+                      f.rect(kBlack, -220, 180, 220, 220);
                       f.edge(d);
                   });
                   f.edge(e);

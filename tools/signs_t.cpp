@@ -44,6 +44,9 @@ const std::vector<CatalogueSign> kSigns = {
           "tabliczka wskazująca odległość znaku informacyjnego od początku (końca) drogi lub pasa "
           "ruchu",
           [](Face& f) { valuePlate(f, kBlue, "DISTANCE", "Distance [m]", "300m"); }),
+    // The tunnel's plates (under D-37) are the information signs' plates: blue, white content.
+    plate("T-1b", 250, "tabliczka wskazująca długość tunelu lub odcinek drogi do końca tunelu",
+          [](Face& f) { valuePlate(f, kBlue, "LENGTH", "Length of the tunnel [m]", "1200m"); }),
     plate("T-2", 250,
           "tabliczka wskazująca długość odcinka drogi, na którym powtarza się lub występuje "
           "niebezpieczeństwo",
@@ -245,6 +248,42 @@ const std::vector<CatalogueSign> kSigns = {
           [](Face& f) {
               auto e = board(f, kBlue);
               f.wheelchair(kWhite, -100, 60, 280);
+              f.edge(e);
+          }),
+    // The tunnel's category, a letter from A to E (its variants T-31a to T-31e).
+    plate("T-31", 250, "tabliczka wskazująca kategorię tunelu",
+          [](Face& f) { valuePlate(f, kBlue, "CATEGORY", "Tunnel category (A to E)", "B"); }),
+    // The least distance to keep from the vehicle ahead in the tunnel: two cars and the
+    // distance between them.
+    plate("T-32", 400, "tabliczka wskazująca minimalny odstęp od poprzedzającego pojazdu",
+          [](Face& f) {
+              auto e = board(f, kBlue);
+              f.carSide(kWhite, -270, 70, 170);
+              f.carSide(kWhite, 100, 70, 170);
+              f.arrow(kWhite, {{0, 110}, {-85, 110}}, 18, 40, 50);
+              f.arrow(kWhite, {{0, 110}, {85, 110}}, 18, 40, 50);
+              f.attribute(kWhite, "DISTANCE", "Least distance [m]", "50m", 0, 290, 110);
+              f.edge(e);
+          }),
+    // Under D-50: an emergency telephone and a fire extinguisher.
+    plate("T-33", 400, "tabliczka wskazująca umieszczenie telefonu alarmowego i gaśnicy",
+          [](Face& f) {
+              auto e = board(f, kBlue);
+              f.handset(kWhite, -250, 150, 220);
+              f.roundRect(kWhite, 90, 60, 190, 290, 40);
+              f.stroke(kWhite, {{140, 290}, {140, 330}, {230, 330}, {250, 290}}, 20);
+              f.edge(e);
+          }),
+    // Electronic toll: orange with a white frame and the black symbol of the device carried in
+    // the vehicle (the technical conditions' words as a motoring paper quotes them:
+    // "tło barwy pomarańczowej z białą ramką ... symbol urządzenia ... barwy czarnej").
+    plate("T-34", 400,
+          "tabliczka wskazująca pobór opłaty elektronicznej za przejazd drogą publiczną",
+          [](Face& f) {
+              auto e = board(f, kOrange, kWhite);
+              f.roundRect(kBlack, -160, 110, 160, 270, 30);
+              f.rect(kOrange, -110, 200, 40, 240);
+              f.disc(kOrange, 100, 160, 28);
               f.edge(e);
           }),
 };

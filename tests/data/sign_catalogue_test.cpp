@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -74,6 +75,84 @@ Table readTable() {
         table.rows.push_back(r);
     }
     return table;
+}
+
+// The codes a "Left out" cell names: codes and ranges ("F-9a to F-9e") separated by commas,
+// or a group with its variants ("E-22 and its variants"). Empty when a piece is none of these,
+// so that a cell the check cannot read fails it instead of passing it.
+struct LeftOutCode {
+    std::string code;
+    bool variants = false;  // the code and every code made of it and a letter
+};
+
+bool isCode(const std::string& s) {
+    std::size_t i = 0;
+    if (s.size() < 3 || !std::isupper(static_cast<unsigned char>(s[0])) || s[1] != '-')
+        return false;
+    for (i = 2; i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])); ++i) {
+    }
+    return i > 2 &&
+           (i == s.size() || (i + 1 == s.size() && std::islower(static_cast<unsigned char>(s[i]))));
+}
+
+std::vector<LeftOutCode> leftOutCodes(const std::string& cell) {
+    std::vector<LeftOutCode> out;
+    std::stringstream in(cell);
+    std::string piece;
+    while (std::getline(in, piece, ',')) {
+        piece.erase(0, piece.find_first_not_of(' '));
+        const std::string to = " to ", variants = " and its variants";
+        if (const auto at = piece.find(to); at != std::string::npos) {
+            const std::string a = piece.substr(0, at), b = piece.substr(at + to.size());
+            if (!isCode(a) || !isCode(b) || a.size() != b.size() ||
+                a.compare(0, a.size() - 1, b, 0, b.size() - 1) != 0 || a.back() > b.back())
+                return {};
+            for (char c = a.back(); c <= b.back(); ++c)
+                out.push_back({a.substr(0, a.size() - 1) + c});
+        } else if (piece.size() > variants.size() &&
+                   piece.compare(piece.size() - variants.size(), variants.size(), variants) == 0) {
+            piece.resize(piece.size() - variants.size());
+            if (!isCode(piece)) return {};
+            out.push_back({piece, true});
+        } else {
+            if (!isCode(piece)) return {};
+            out.push_back({piece});
+        }
+    }
+    return out;
+}
+
+// The code followed by one lower-case letter: a variant of a group.
+bool isVariantOf(const std::string& code, const std::string& group) {
+    return code.size() == group.size() + 1 && code.compare(0, group.size(), group) == 0 &&
+           std::islower(static_cast<unsigned char>(code.back()));
+}
+
+// The regulation's list of codes kept in the repository (data/Wzory/regulation_codes.md): each
+// code with whether the list gives only its group ("U-4 (group)").
+struct RegulationCode {
+    std::string code;
+    bool group = false;
+};
+
+std::vector<RegulationCode> readRegulationCodes() {
+    std::vector<RegulationCode> out;
+    std::ifstream in(kWzory / "regulation_codes.md");
+    std::string line;
+    const std::string group = " (group)";
+    while (std::getline(in, line)) {
+        if (line.rfind("| ", 0) != 0 || line.rfind("| code", 0) == 0) continue;
+        const auto c = cells(line);
+        if (c.size() < 2) continue;
+        RegulationCode r{c[0]};
+        if (r.code.size() > group.size() &&
+            r.code.compare(r.code.size() - group.size(), group.size(), group) == 0) {
+            r.code.resize(r.code.size() - group.size());
+            r.group = true;
+        }
+        out.push_back(r);
+    }
+    return out;
 }
 
 // ---- measuring a drawing -------------------------------------------------------------------
@@ -205,11 +284,50 @@ TEST(SignCatalogue, ListsEveryDrawingOfItsFoldersAndEveryListedCodeHasItsDrawing
                 << entry.path() << " is not in catalogue.md";
         }
     }
-    // Codes left out say why, and are not drawn after all.
+    // Codes left out say why, name codes the check can read, and are not drawn after all.
     EXPECT_FALSE(table.leftOut.empty());
     for (const auto& [left, reason] : table.leftOut) {
-        EXPECT_GT(reason.size(), 10u) << left;
-        for (const Row& r : table.rows) EXPECT_NE(left, r.code);
+        SCOPED_TRACE(left);
+        EXPECT_GT(reason.size(), 10u);
+        const auto named = leftOutCodes(left);
+        EXPECT_FALSE(named.empty()) << "unreadable codes";
+        for (const LeftOutCode& l : named)
+            for (const Row& r : table.rows) {
+                EXPECT_NE(l.code, r.code);
+                if (l.variants) {
+                    EXPECT_FALSE(isVariantOf(r.code, l.code)) << r.code;
+                }
+            }
+    }
+}
+
+// The catalogue has no gaps: every code of the regulation's list is drawn or left out with its
+// reason, and nothing is left out that the list does not hold.
+TEST(SignCatalogue, DrawsOrLeavesOutEveryCodeOfTheRegulationsList) {
+    const Table table = readTable();
+    const auto regulation = readRegulationCodes();
+    ASSERT_GE(regulation.size(), 300u) << "regulation_codes.md unreadable or short";
+    std::set<std::string> drawn;
+    for (const Row& r : table.rows) drawn.insert(r.code);
+    std::vector<LeftOutCode> leftOut;
+    for (const auto& [cell, reason] : table.leftOut)
+        for (const LeftOutCode& l : leftOutCodes(cell)) leftOut.push_back(l);
+
+    std::set<std::string> listed;
+    for (const RegulationCode& c : regulation) {
+        SCOPED_TRACE(c.code);
+        EXPECT_TRUE(listed.insert(c.code).second) << "listed twice";
+        bool covered = drawn.count(c.code) > 0;
+        // A group the list gives only as a whole is drawn when one of its variants is.
+        for (const std::string& d : drawn) covered |= c.group && isVariantOf(d, c.code);
+        for (const LeftOutCode& l : leftOut)
+            covered |= l.code == c.code || (l.variants && isVariantOf(c.code, l.code));
+        EXPECT_TRUE(covered) << "neither drawn nor left out with a reason";
+    }
+    for (const LeftOutCode& l : leftOut) {
+        bool known = listed.count(l.code) > 0;
+        for (const std::string& c : listed) known |= isVariantOf(l.code, c);
+        EXPECT_TRUE(known) << l.code << " is left out but not in the regulation's list";
     }
 }
 
