@@ -1,6 +1,8 @@
 // Information signs (D): blue rectangles 600 wide and 600 + 150·n high (medium group) with a
 // white edge. The pictogram stands in the square at the top, drawn in a frame of 900 × 900
 // scaled to the face (inSquare); texts of the taller signs below it in millimetres of the face.
+// The variants for the left of the carriageway (D-11a, D-12a, D-14a) mirror their sign; on a
+// two-way carriageway (D-13b, D-14b) the oncoming lane's arrow stands at the left.
 // The services (D-21 to D-34a) carry their black pictogram on a white panel. Ends of a road or
 // zone are crossed by a red bar. The built-up area signs D-42 and D-43 are white boards with
 // the town's name.

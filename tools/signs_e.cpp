@@ -2,7 +2,11 @@
 // their default texts in the road font. Names of places and road numbers are attributes.
 // Road-number signs: E-15a national road (white on red), E-15b voivodeship road (black on
 // yellow), E-15c motorway and E-15d expressway (white on red, "A" and "S" before the number),
-// E-16 international route (white on green, "E").
+// E-16 international route (white on green, "E"). The motorway and expressway numbers keep
+// the national road's red: public sign lists picture E-15c and E-15d with the encyclopedia's
+// road-number shields (A4-PL.svg, S14-PL.svg), which are red like the national roads' ones.
+// Two guides call them blue, but they speak of the blue motorway boards in general; no page
+// quoting the technical conditions on these two colours was found, so they stay as they were.
 #include <cmath>
 
 #include "tools/sign_catalogue.h"
@@ -134,13 +138,14 @@ void cycleSymbol(Face& f) {
 }
 // A horse walking to the right with its rider.
 void riderSymbol(Face& f) {
-    f.area(kBlack, rounded(rectangleCorners(-300, 350, 250, 550), 60));
-    f.polygon(kBlack, {{180, 500}, {300, 740}, {420, 700}, {300, 460}});
-    for (double x : {-260.0, -180.0, 150.0, 220.0}) f.stroke(kBlack, {{x, 380}, {x, 80}}, 45);
-    f.stroke(kBlack, {{-290, 520}, {-380, 330}}, 30);
-    f.stroke(kBlack, {{-20, 560}, {0, 760}}, 70);
-    f.disc(kBlack, 10, 830, 55);
-    f.stroke(kBlack, {{0, 720}, {130, 640}}, 35);
+    f.area(kBlack, rounded(rectangleCorners(-300, 340, 230, 560), 70));
+    f.polygon(kBlack, {{140, 470}, {230, 720}, {320, 740}, {280, 460}});              // neck
+    f.polygon(kBlack, {{230, 700}, {330, 760}, {440, 620}, {400, 590}, {300, 650}});  // head
+    for (double x : {-260.0, -180.0, 130.0, 200.0}) f.stroke(kBlack, {{x, 380}, {x, 80}}, 45);
+    f.stroke(kBlack, {{-290, 520}, {-380, 330}}, 35);  // tail
+    f.stroke(kBlack, {{-40, 560}, {-20, 770}}, 90);    // rider
+    f.disc(kBlack, -10, 850, 62);
+    f.stroke(kBlack, {{-20, 720}, {130, 620}}, 40);
 }
 // A church: the nave under its roof, the tower with a spire and a cross.
 void churchSymbol(Face& f) {
