@@ -214,7 +214,7 @@ const std::vector<CatalogueSign> kSigns = {
          f.attribute(kWhite, "TOWN_AHEAD", "Destination ahead", "Wrocław", -60, 650, 160);
          f.arrow(kWhite, {{-790, 150}, {-600, 330}}, 60, 110, 140);
          f.attribute(kWhite, "TOWN_EXIT", "Destination of the exit", "Opole", -60, 250, 160);
-         f.attribute(kWhite, "DISTANCE", "Distance to the exit", "1000 m", 620, 250, 110);
+         f.attribute(kWhite, "DISTANCE", "Distance to the exit", "1000m", 620, 250, 110);
          f.edge(e);
      }},
     // Before a motorway entry: the board of the road it stands on, the motorway's destination
