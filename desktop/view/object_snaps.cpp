@@ -169,13 +169,11 @@ std::optional<Snap> findSnap(const SceneIndex& scene, const host::Database& db, 
                              const Vec3& cursor, double aperture, int modes,
                              const std::optional<Vec3>& base) {
     if (modes == 0 || !(aperture > 0)) return std::nullopt;
-    host::Box near;
-    near.add({cursor.x - aperture, cursor.y - aperture, 0});
-    near.add({cursor.x + aperture, cursor.y + aperture, 0});
-    std::vector<Handle> handles = scene.inBox(near);
-    // Snaps look at the entities nearest the cursor; a crowd beyond this is thinned.
+    std::vector<Handle> handles = scene.snapCandidates(cursor, aperture);
+    // Snaps look at the entities nearest the cursor (intersections pair them all); a crowd
+    // beyond this is thinned, keeping the nearest.
     constexpr std::size_t kMaxEntities = 64;
-    if (handles.size() > kMaxEntities) handles.erase(handles.begin(), handles.end() - kMaxEntities);
+    if (handles.size() > kMaxEntities) handles.resize(kMaxEntities);
 
     std::optional<Snap> best;
     double bestDistance = aperture;

@@ -376,6 +376,17 @@ std::optional<Box> SpatialIndex::bounds(Handle h) {
     return it->second.box;
 }
 
+Box SpatialIndex::extents() {
+    update();
+    Box all;
+    if (tree_->rtree.empty()) return all;
+    // The root's box: the tree keeps its nodes' boxes tight through removals too.
+    TreeBox b = tree_->rtree.bounds();
+    all.add({bg::get<bg::min_corner, 0>(b), bg::get<bg::min_corner, 1>(b), 0});
+    all.add({bg::get<bg::max_corner, 0>(b), bg::get<bg::max_corner, 1>(b), 0});
+    return all;
+}
+
 std::size_t SpatialIndex::size() {
     update();
     return tree_->rtree.size();
