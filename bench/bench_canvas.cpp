@@ -7,7 +7,8 @@
 // A drawing of N entities (lines, polylines, circles and short texts over a 4 km square) is
 // shown whole in a view of W × H pixels. Measured, each the median of several runs:
 //   index      building the spatial index of every entity (at the canvas's first question)
-//   full draw  the first picture of the whole drawing
+//   cull       the entities the whole view shows, in drawing order, from the index
+//   full draw  the first picture of the whole drawing (the culling included)
 //   pan        a frame after moving the view 40 pixels: the picture shifted, the strips drawn
 //   zoom now   the frame shown at once after a wheel notch: the cached picture scaled
 //   zoom exact the exact picture of the zoomed view (drawn on the window's background thread)
@@ -159,6 +160,8 @@ int main(int argc, char** argv) {
     view.fit(all, 16);
 
     Picture picture;
+    std::size_t inView = 0;
+    double cull = timeIt(3, [&] { inView = scene->inBox(view.visibleBox(4)).size(); });
     double full = timeIt(3, [&] { painter.draw(picture, view, scene->inBox(view.visibleBox(4))); });
 
     ViewTransform panned = view;
@@ -213,6 +216,8 @@ int main(int argc, char** argv) {
 
     std::printf("canvas, %d entities, view %dx%d\n", n, width, height);
     std::printf("  %-34s %9.1f ms\n", "index of every entity", index * 1e3);
+    std::printf("  %-34s %9.1f ms (%zu entities)\n", "culling of the whole view", cull * 1e3,
+                inView);
     std::printf("  %-34s %9.1f ms\n", "first full draw", full * 1e3);
     std::printf("  %-34s %9.1f ms\n", "pan frame (40 px)", pan * 1e3);
     std::printf("  %-34s %9.1f ms\n", "zoom frame shown at once", zoomNow * 1e3);
@@ -226,11 +231,11 @@ int main(int argc, char** argv) {
     if (!json.empty()) {
         std::ofstream out(json, std::ios::app);
         out << "{\"bench\": \"canvas\", \"entities\": " << n << ", \"index_s\": " << index
-            << ", \"full_s\": " << full << ", \"pan_s\": " << pan << ", \"zoom_now_s\": " << zoomNow
-            << ", \"zoom_exact_s\": " << zoomExact << ", \"zoom_in_s\": " << zoomIn
-            << ", \"hover_median_s\": " << hoverMedian << ", \"hover_max_s\": " << hoverMax
-            << ", \"snap_median_s\": " << snapMedian << ", \"snap_max_s\": " << snapMax
-            << ", \"add_s\": " << add << "}\n";
+            << ", \"cull_s\": " << cull << ", \"full_s\": " << full << ", \"pan_s\": " << pan
+            << ", \"zoom_now_s\": " << zoomNow << ", \"zoom_exact_s\": " << zoomExact
+            << ", \"zoom_in_s\": " << zoomIn << ", \"hover_median_s\": " << hoverMedian
+            << ", \"hover_max_s\": " << hoverMax << ", \"snap_median_s\": " << snapMedian
+            << ", \"snap_max_s\": " << snapMax << ", \"add_s\": " << add << "}\n";
     }
     return 0;
 }

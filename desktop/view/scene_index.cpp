@@ -62,24 +62,22 @@ Handle SceneIndex::entityAt(const Vec3& p, double radius) const {
     return index().nearest(p, radius, [this](const Entity& e) { return shown(e); }).handle;
 }
 
-std::vector<Handle> SceneIndex::snapCandidates(const Vec3& p, double radius) const {
-    std::vector<Handle> out;
+std::vector<SceneIndex::Near> SceneIndex::snapCandidates(const Vec3& p, double radius) const {
+    std::vector<Near> out;
     if (!(radius >= 0)) return out;
     Box near;
     near.add({p.x - radius, p.y - radius, 0});
     near.add({p.x + radius, p.y + radius, 0});
     const host::Database& db = host_.database();
-    std::vector<std::pair<double, Handle>> ranked;
-    for (Handle h : index().query(near)) {
+    host::SpatialIndex& index = this->index();
+    for (Handle h : index.query(near)) {
         auto* e = db.getAs<Entity>(h);
         if (!e || !shown(*e)) continue;
-        ranked.emplace_back(host::distanceToOutline(outline(h), p), h);
+        out.push_back({h, host::distanceToOutline(outline(h), p), index.bounds(h).value_or(Box{})});
     }
     // Nearest first; among equally near ones the drawing order stays.
-    std::stable_sort(ranked.begin(), ranked.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    out.reserve(ranked.size());
-    for (const auto& r : ranked) out.push_back(r.second);
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Near& a, const Near& b) { return a.distance < b.distance; });
     return out;
 }
 

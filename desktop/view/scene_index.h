@@ -40,10 +40,16 @@ class SceneIndex {
     // The entity nearest `p` within `radius` (the one made last among equally near ones), on
     // layers that are on and thawed, as the headless host's pick finds it; 0 if none.
     Handle entityAt(const Vec3& p, double radius) const;
-    // Entities on shown layers whose boxes meet the square of `radius` about `p`, the nearest
-    // outlines first: the candidates of object snaps (an end or a centre may lie within the
-    // square while the outline passes farther off).
-    std::vector<Handle> snapCandidates(const Vec3& p, double radius) const;
+    // Entities on shown layers whose boxes meet the square of `radius` about `p`, with the
+    // distance of their outlines from `p` and their boxes, nearest first: the candidates of
+    // object snaps (an end or a centre may lie within the square while the outline passes
+    // farther off).
+    struct Near {
+        Handle handle = 0;
+        double distance = 0;
+        host::Box box;
+    };
+    std::vector<Near> snapCandidates(const Vec3& p, double radius) const;
     // Entities wholly inside the window, or inside or crossing it.
     std::vector<Handle> inWindow(const host::Box& window, bool crossing) const;
     std::vector<host::Chain> outline(Handle h) const;

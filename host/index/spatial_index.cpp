@@ -298,8 +298,13 @@ void SpatialIndex::update() {
 // ---- questions -----------------------------------------------------------------------------
 
 std::vector<Handle> SpatialIndex::inDrawingOrder(std::vector<Handle> handles) const {
-    std::sort(handles.begin(), handles.end(),
-              [&](Handle a, Handle b) { return entries_.at(a).order < entries_.at(b).order; });
+    // Each entity's place looked up once, not at every comparison: a view of the whole drawing
+    // sorts a million of them.
+    std::vector<std::pair<std::uint64_t, Handle>> placed;
+    placed.reserve(handles.size());
+    for (Handle h : handles) placed.emplace_back(entries_.at(h).order, h);
+    std::sort(placed.begin(), placed.end());
+    for (std::size_t i = 0; i < placed.size(); ++i) handles[i] = placed[i].second;
     return handles;
 }
 
