@@ -1,6 +1,7 @@
 #include "desktop/view/scene_index.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <utility>
 
 namespace wendu::desktop {
@@ -35,8 +36,14 @@ SceneIndex::Changes SceneIndex::sync(const std::set<Handle>& changed) {
     // place.
     bool appendedOnly =
         now.size() >= seenCount_ && (seenCount_ == 0 || now[seenCount_ - 1] == seenLast_);
+    // Entities made since the last look are drawn whole on top, however the command changed
+    // them after making them (its attributes and vertices too).
+    std::unordered_set<Handle> fresh;
+    if (appendedOnly)
+        fresh.insert(now.begin() + static_cast<std::ptrdiff_t>(seenCount_), now.end());
     for (Handle h : changed) {
         const Object* o = db.get(h);
+        if (o && (fresh.count(h) || fresh.count(o->owner))) continue;
         // Gone, an entity anywhere (of model space, of a block it draws, an attribute or a
         // vertex), a layer, a line type, a style or a block: the picture may look different.
         if (!o || isEntityKind(o->kind) || o->kind == Kind::Layer || o->kind == Kind::Linetype ||

@@ -120,6 +120,13 @@ TEST(SceneIndex, SyncFollowsAddedMovedAndErasedEntities) {
     auto added = scene.sync({});
     EXPECT_EQ(added.added, std::vector<Handle>{b});
     EXPECT_FALSE(added.redraw);
+    // Made and then changed by the same command: still drawn on top alone.
+    Handle c = addLine(d.db, {200, 200, 0}, {201, 200, 0});
+    d.host.openObject(c, OpenMode::Write);
+    d.host.closeObject(c);
+    auto madeAndChanged = scene.sync({c});
+    EXPECT_EQ(madeAndChanged.added, std::vector<Handle>{c});
+    EXPECT_FALSE(madeAndChanged.redraw);
     EXPECT_EQ(scene.entityAt({100.5, 100, 0}, 0.1), b);
     // Moved while open for writing, as the plug-in moves it: found where it is now, not where
     // it was.
@@ -136,7 +143,7 @@ TEST(SceneIndex, SyncFollowsAddedMovedAndErasedEntities) {
     d.db.erase(b);
     EXPECT_TRUE(scene.sync({b}).redraw);
     EXPECT_EQ(scene.entityAt({100.5, 100, 0}, 0.1), 0u);
-    EXPECT_EQ(scene.size(), 1u);
+    EXPECT_EQ(scene.size(), 2u);  // the moved line and the one made and changed
 }
 
 TEST(SceneIndex, AHugeEntityAmongManyTinyOnesIsFoundEverywhereItPasses) {
