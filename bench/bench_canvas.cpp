@@ -1,17 +1,20 @@
-// Interactive speed of the desktop canvas on a large drawing, without a window: the spatial
-// index, the pictures of the view and the hover pick the window uses.
+// Interactive speed of the desktop canvas on a large drawing, without a window: the host's
+// spatial index as the canvas asks it, the pictures of the view, and the hover pick and object
+// snaps the window uses.
 //
 //   bench_canvas [--entities N] [--size WxH] [--json FILE]
 //
 // A drawing of N entities (lines, polylines, circles and short texts over a 4 km square) is
 // shown whole in a view of W × H pixels. Measured, each the median of several runs:
-//   index      building the spatial index of every entity
-//   full draw  the first picture of the whole drawing
+//   index      building the spatial index of every entity (at the canvas's first question)
+//   cull       the entities the whole view shows, in drawing order, from the index
+//   full draw  the first picture of the whole drawing (the culling included)
 //   pan        a frame after moving the view 40 pixels: the picture shifted, the strips drawn
 //   zoom now   the frame shown at once after a wheel notch: the cached picture scaled
 //   zoom exact the exact picture of the zoomed view (drawn on the window's background thread)
 //   zoom in    the exact picture 16 times nearer, where culling by the index leaves a few
 //   hover      the entity under the cursor within the pick box, at random places (median, max)
+//   snap       the running object snaps under the cursor, at random places (median, max)
 //   add        one entity added: the index brought up to date and only that entity drawn
 // --json appends one line: {"bench": "canvas", "entities": N, "<measure>_s": seconds, ...}.
 #include <cairo.h>
@@ -23,13 +26,17 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "desktop/view/object_snaps.h"
 #include "desktop/view/scene_index.h"
 #include "desktop/view/view_picture.h"
 #include "host/database/database.h"
+#include "host/session/headless_host.h"
+#include "host/session/line_source.h"
 
 namespace {
 
@@ -139,15 +146,22 @@ int main(int argc, char** argv) {
     }
     if (n < 1 || width < 8 || height < 8) return 2;
     Database db = makeDrawing(n);
-    TextMetrics metrics;
-    std::unique_ptr<SceneIndex> scene;
-    double index = timeIt(1, [&] { scene = std::make_unique<SceneIndex>(db, &metrics); });
+    ScriptSource noInput("none", "");
+    std::ostringstream messages;
+    HeadlessHost host(db, noInput, messages, HostOptions{});
+    TextMetrics& metrics = host.textMetrics();
+    auto scene = std::make_unique<SceneIndex>(host);
+    // The index is built when it is first asked: the extents of a zoom to the whole drawing.
+    Box all;
+    double index = timeIt(1, [&] { all = scene->extents(); });
     ViewPainter painter(db, &metrics);
     ViewTransform view;
     view.width = width, view.height = height;
-    view.fit(scene->extents(), 16);
+    view.fit(all, 16);
 
     Picture picture;
+    std::size_t inView = 0;
+    double cull = timeIt(3, [&] { inView = scene->inBox(view.visibleBox(4)).size(); });
     double full = timeIt(3, [&] { painter.draw(picture, view, scene->inBox(view.visibleBox(4))); });
 
     ViewTransform panned = view;
@@ -179,6 +193,17 @@ int main(int argc, char** argv) {
     }
     double hoverMedian = median(hovers), hoverMax = *std::max_element(hovers.begin(), hovers.end());
 
+    std::vector<double> snaps;
+    double aperture = 10 / view.scale;
+    int snapped = 0;
+    for (int i = 0; i < 500; ++i) {
+        Vec3 p{r.uniform(0, kSite), r.uniform(0, kSite), 0};
+        auto start = std::chrono::steady_clock::now();
+        snapped += findSnap(*scene, db, host, p, aperture, kSnapDefault, std::nullopt).has_value();
+        snaps.push_back(secondsSince(start));
+    }
+    double snapMedian = median(snaps), snapMax = *std::max_element(snaps.begin(), snaps.end());
+
     painter.draw(picture, view, scene->inBox(view.visibleBox(4)));
     double add = timeIt(5, [&] {
         auto l = std::make_unique<Line>();
@@ -191,6 +216,8 @@ int main(int argc, char** argv) {
 
     std::printf("canvas, %d entities, view %dx%d\n", n, width, height);
     std::printf("  %-34s %9.1f ms\n", "index of every entity", index * 1e3);
+    std::printf("  %-34s %9.1f ms (%zu entities)\n", "culling of the whole view", cull * 1e3,
+                inView);
     std::printf("  %-34s %9.1f ms\n", "first full draw", full * 1e3);
     std::printf("  %-34s %9.1f ms\n", "pan frame (40 px)", pan * 1e3);
     std::printf("  %-34s %9.1f ms\n", "zoom frame shown at once", zoomNow * 1e3);
@@ -198,14 +225,17 @@ int main(int argc, char** argv) {
     std::printf("  %-34s %9.1f ms\n", "zoomed in 16x, exact picture", zoomIn * 1e3);
     std::printf("  %-34s %9.3f ms median, %.3f ms max (%d of 2000 hit)\n", "hover pick",
                 hoverMedian * 1e3, hoverMax * 1e3, found);
+    std::printf("  %-34s %9.3f ms median, %.3f ms max (%d of 500 snapped)\n", "object snaps",
+                snapMedian * 1e3, snapMax * 1e3, snapped);
     std::printf("  %-34s %9.1f ms\n", "entity added, drawn alone", add * 1e3);
     if (!json.empty()) {
         std::ofstream out(json, std::ios::app);
         out << "{\"bench\": \"canvas\", \"entities\": " << n << ", \"index_s\": " << index
-            << ", \"full_s\": " << full << ", \"pan_s\": " << pan << ", \"zoom_now_s\": " << zoomNow
-            << ", \"zoom_exact_s\": " << zoomExact << ", \"zoom_in_s\": " << zoomIn
-            << ", \"hover_median_s\": " << hoverMedian << ", \"hover_max_s\": " << hoverMax
-            << ", \"add_s\": " << add << "}\n";
+            << ", \"cull_s\": " << cull << ", \"full_s\": " << full << ", \"pan_s\": " << pan
+            << ", \"zoom_now_s\": " << zoomNow << ", \"zoom_exact_s\": " << zoomExact
+            << ", \"zoom_in_s\": " << zoomIn << ", \"hover_median_s\": " << hoverMedian
+            << ", \"hover_max_s\": " << hoverMax << ", \"snap_median_s\": " << snapMedian
+            << ", \"snap_max_s\": " << snapMax << ", \"add_s\": " << add << "}\n";
     }
     return 0;
 }

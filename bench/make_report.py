@@ -202,7 +202,49 @@ def peer_lines(peers):
     return lines
 
 
-def goal_lines(rows, peers, sizes):
+def read_canvas(path):
+    """bench_canvas's lines by drawing size."""
+    recs = {}
+    if os.path.exists(path):
+        with open(path) as f:
+            for line in f:
+                if line.strip():
+                    r = json.loads(line)
+                    recs[r["entities"]] = r
+    return recs
+
+
+def canvas_lines(canvas, sizes):
+    lines = ["### Desktop canvas (`bench_canvas`)", ""]
+    if not canvas:
+        return lines + ["Not measured (a run failed or the program is missing; see the log).", ""]
+    lines += [
+        "Lines, polylines, circles and texts over a 4 km square, the whole drawing in a "
+        "1600 × 1000 view, asked as the window asks the host's spatial index: its build at the "
+        "first question, the entities of the whole view in drawing order (culling), a pan frame, "
+        "the exact picture 16 times nearer, the entity under the pick box at 2,000 random places "
+        "and the running object snaps at 500 (median and slowest).",
+        "",
+        "| entities | index | culling, whole view | pan frame | zoomed in 16 × | hover median | "
+        "hover slowest | snaps median | snaps slowest |",
+        "|---:|---:|---:|---:|---:|---:|---:|---:|---:|",
+    ]
+    for n in sizes:
+        r = canvas.get(n)
+        if not r:
+            lines.append("| %s |" % "{:,}".format(n) + " - |" * 8)
+            continue
+        lines.append("| %s |" % "{:,}".format(n) + "".join(
+            " %s |" % fmt_seconds(r.get(key)) for key in (
+                "index_s", "cull_s", "pan_s", "zoom_in_s", "hover_median_s", "hover_max_s",
+                "snap_median_s", "snap_max_s")))
+    ks = growth([(n, canvas.get(n, {}).get("hover_median_s")) for n in sizes])
+    lines += ["", "Growth of the hover pick: %s." % ", ".join(
+        "-" if k is None else "k = %.2f" % k for k in ks), ""]
+    return lines
+
+
+def goal_lines(rows, peers, sizes, canvas=None):
     """The goals of this page and whether this run meets them."""
     big = max(sizes)
     get = lambda op, key="seconds": rows.get((op, big), {}).get(key)
@@ -228,6 +270,15 @@ def goal_lines(rows, peers, sizes):
         goal("50 picks in %s entities under 50 ms (after loading)" % "{:,}".format(big),
              "%s (index built once: %s)" % (fmt_seconds(t), fmt_seconds(get("editing:pick", "index_seconds"))),
              t < 0.05)
+    c = (canvas or {}).get(big)
+    if c:
+        hover, snap = c.get("hover_median_s"), c.get("snap_median_s")
+        goal("the window's hover pick and object snaps in %s entities in a few ms (median under 5 ms)"
+             % "{:,}".format(big),
+             "hover %s (slowest %s), snaps %s (slowest %s)" % (
+                 fmt_seconds(hover), fmt_seconds(c.get("hover_max_s")), fmt_seconds(snap),
+                 fmt_seconds(c.get("snap_max_s"))),
+             hover is not None and snap is not None and hover < 0.005 and snap < 0.005)
     per = []
     for n in sizes:
         r = rows.get(("editing:window", n), {})
@@ -290,6 +341,12 @@ def main():
     if os.path.exists(exe("bench_plot")):
         for n in sizes:
             run([exe("bench_plot"), "--entities", str(n), "--json", data], log)
+    # The canvas writes lines of its own shape (by entities, not by operation): a file apart.
+    canvas_data = os.path.join(work, "canvas.jsonl")
+    if os.path.exists(exe("bench_canvas")):
+        for n in sizes:
+            run([exe("bench_canvas"), "--entities", str(n), "--json", canvas_data], log)
+    canvas = read_canvas(canvas_data)
 
     rows = {}
     with open(data) as f:
@@ -365,8 +422,9 @@ def main():
     if any(op.startswith("plot:") for op, _ in rows):
         out += table("Plot to PNG (1600 × 1200)", "entities", rows, sizes, find("plot:"), None,
                      "The same mix of entities as the DXF drawing, rendered with cairo.")
+    out += canvas_lines(canvas, sizes)
     out += peer_lines(peers)
-    out[out.index("## Results"):out.index("## Results")] = goal_lines(rows, peers, sizes)
+    out[out.index("## Results"):out.index("## Results")] = goal_lines(rows, peers, sizes, canvas)
     out += [
         "## The programs",
         "",
@@ -385,6 +443,8 @@ def main():
         "CSV and JSON texts | `--size N --json F` |",
         "| `bench_plot` | building a drawing and plotting it to a 1600 × 1200 PNG, in a child process "
         "| `--entities N --size WxH --out F --keep --json F` |",
+        "| `bench_canvas` | the desktop canvas without a window: the host's index as the canvas "
+        "asks it, view pictures, hover picks and object snaps | `--entities N --size WxH --json F` |",
         "",
         "Each program run without options prints its own table at its default sizes. Files are",
         "read from the page cache (they were just written), so load times are not disk times.",

@@ -20,7 +20,7 @@ Canvas::Canvas(const host::Database& db, host::HeadlessHost& host, QWidget* pare
     : QWidget(parent),
       db_(db),
       host_(host),
-      scene_(db, &host.textMetrics()),
+      scene_(host),
       renderMetrics_(host.newTextMetrics()),
       painter_(db, &host.textMetrics()),
       backgroundPainter_(db, renderMetrics_.get()) {

@@ -1,5 +1,6 @@
 #include "desktop/view/object_snaps.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -169,13 +170,11 @@ std::optional<Snap> findSnap(const SceneIndex& scene, const host::Database& db, 
                              const Vec3& cursor, double aperture, int modes,
                              const std::optional<Vec3>& base) {
     if (modes == 0 || !(aperture > 0)) return std::nullopt;
-    host::Box near;
-    near.add({cursor.x - aperture, cursor.y - aperture, 0});
-    near.add({cursor.x + aperture, cursor.y + aperture, 0});
-    std::vector<Handle> handles = scene.inBox(near);
-    // Snaps look at the entities nearest the cursor; a crowd beyond this is thinned.
+    std::vector<SceneIndex::Near> near = scene.snapCandidates(cursor, aperture);
+    // Snaps look at the entities nearest the cursor; a crowd beyond this is thinned, keeping
+    // the nearest.
     constexpr std::size_t kMaxEntities = 64;
-    if (handles.size() > kMaxEntities) handles.erase(handles.begin(), handles.end() - kMaxEntities);
+    if (near.size() > kMaxEntities) near.resize(kMaxEntities);
 
     std::optional<Snap> best;
     double bestDistance = aperture;
@@ -188,15 +187,32 @@ std::optional<Snap> findSnap(const SceneIndex& scene, const host::Database& db, 
             best = Snap{mode, p, h};
         }
     };
-    std::vector<const Entity*> entities;
-    for (Handle h : handles) {
-        auto* e = db.getAs<Entity>(h);
+    host::Box square;
+    square.add({cursor.x - aperture, cursor.y - aperture, 0});
+    square.add({cursor.x + aperture, cursor.y + aperture, 0});
+    // The curves that pass through the aperture: only they can have a foot, a nearest point or
+    // an intersection there. Their outlines sample arcs by chords, so a curve counts a little
+    // beyond (a part of its size); a spline's outline runs through its fit or control points,
+    // off the curve, so a spline always counts.
+    struct Curve {
+        const Entity* entity;
+        host::Box box;  // grown by the same margin
+    };
+    std::vector<Curve> curves;
+    for (const SceneIndex::Near& n : near) {
+        auto* e = db.getAs<Entity>(n.handle);
         if (!e) continue;
-        entities.push_back(e);
         std::vector<Candidate> points;
         pointsOf(db, host, *e, points);
-        for (const Candidate& c : points) consider(c.mode, c.point, h);
-        if ((modes & kSnapPerpendicular) && base && host.isCurve(*e))
+        for (const Candidate& c : points) consider(c.mode, c.point, n.handle);
+        if (!host.isCurve(*e) || n.box.empty) continue;
+        double margin = 0.01 * std::hypot(n.box.max.x - n.box.min.x, n.box.max.y - n.box.min.y);
+        if (e->kind != Kind::Spline && !(n.distance <= aperture + margin)) continue;
+        host::Box grown;
+        grown.add({n.box.min.x - margin, n.box.min.y - margin, 0});
+        grown.add({n.box.max.x + margin, n.box.max.y + margin, 0});
+        curves.push_back({e, grown});
+        if ((modes & kSnapPerpendicular) && base)
             if (auto foot = host.closestPointTo(*e, *base, false)) {
                 // A foot only where the curve is square to the line from the base.
                 auto param = host.paramAtPoint(*e, *foot);
@@ -205,21 +221,32 @@ std::optional<Snap> findSnap(const SceneIndex& scene, const host::Database& db, 
                 if (tangent && std::hypot(dx, dy) > 0 &&
                     std::fabs(tangent->x * dx + tangent->y * dy) <=
                         1e-6 * std::hypot(tangent->x, tangent->y) * std::hypot(dx, dy))
-                    consider(kSnapPerpendicular, *foot, h);
+                    consider(kSnapPerpendicular, *foot, n.handle);
             }
     }
+    // Two curves meet within the aperture only where their boxes overlap inside it.
+    auto overlap = [&](const host::Box& a, const host::Box& b) {
+        return std::max({a.min.x, b.min.x, square.min.x}) <=
+                   std::min({a.max.x, b.max.x, square.max.x}) &&
+               std::max({a.min.y, b.min.y, square.min.y}) <=
+                   std::min({a.max.y, b.max.y, square.max.y});
+    };
     if (modes & kSnapIntersection)
-        for (std::size_t i = 0; i < entities.size(); ++i)
-            for (std::size_t j = i + 1; j < entities.size(); ++j) {
-                if (!host.isCurve(*entities[i]) || !host.isCurve(*entities[j])) continue;
-                for (const Vec3& p : host.intersectWith(*entities[i], *entities[j], Extend::None))
-                    consider(kSnapIntersection, p, entities[j]->handle);
+        for (std::size_t i = 0; i < curves.size(); ++i)
+            for (std::size_t j = i + 1; j < curves.size(); ++j) {
+                if (!overlap(curves[i].box, curves[j].box)) continue;
+                // Told as the point of the one made later (handles grow as entities are made).
+                const Entity* later = curves[i].entity->handle > curves[j].entity->handle
+                                          ? curves[i].entity
+                                          : curves[j].entity;
+                for (const Vec3& p :
+                     host.intersectWith(*curves[i].entity, *curves[j].entity, Extend::None))
+                    consider(kSnapIntersection, p, later->handle);
             }
     if (!best && (modes & kSnapNearest))
-        for (const Entity* e : entities)
-            if (host.isCurve(*e))
-                if (auto p = host.closestPointTo(*e, cursor, false))
-                    consider(kSnapNearest, *p, e->handle);
+        for (const Curve& c : curves)
+            if (auto p = host.closestPointTo(*c.entity, cursor, false))
+                consider(kSnapNearest, *p, c.entity->handle);
     return best;
 }
 

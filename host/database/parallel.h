@@ -12,8 +12,11 @@ namespace wendu::host {
 
 // The threads worth using for n items when each thread should get at least `minimum`.
 inline unsigned workersFor(std::size_t n, std::size_t minimum) {
-    unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     std::size_t useful = minimum > 0 ? n / minimum : n;
+    if (useful <= 1) return 1;
+    // Asked once: the library reads the count of cores from a system file at every call, which
+    // costs more than a small curve query itself (object snaps make hundreds of them at a move).
+    static const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     return static_cast<unsigned>(std::clamp<std::size_t>(useful, 1, std::min(cores, 32u)));
 }
 

@@ -298,8 +298,13 @@ void SpatialIndex::update() {
 // ---- questions -----------------------------------------------------------------------------
 
 std::vector<Handle> SpatialIndex::inDrawingOrder(std::vector<Handle> handles) const {
-    std::sort(handles.begin(), handles.end(),
-              [&](Handle a, Handle b) { return entries_.at(a).order < entries_.at(b).order; });
+    // Each entity's place looked up once, not at every comparison: a view of the whole drawing
+    // sorts a million of them.
+    std::vector<std::pair<std::uint64_t, Handle>> placed;
+    placed.reserve(handles.size());
+    for (Handle h : handles) placed.emplace_back(entries_.at(h).order, h);
+    std::sort(placed.begin(), placed.end());
+    for (std::size_t i = 0; i < placed.size(); ++i) handles[i] = placed[i].second;
     return handles;
 }
 
@@ -374,6 +379,17 @@ std::optional<Box> SpatialIndex::bounds(Handle h) {
     auto it = entries_.find(h);
     if (it == entries_.end() || it->second.box.empty) return std::nullopt;
     return it->second.box;
+}
+
+Box SpatialIndex::extents() {
+    update();
+    Box all;
+    if (tree_->rtree.empty()) return all;
+    // The root's box: the tree keeps its nodes' boxes tight through removals too.
+    TreeBox b = tree_->rtree.bounds();
+    all.add({bg::get<bg::min_corner, 0>(b), bg::get<bg::min_corner, 1>(b), 0});
+    all.add({bg::get<bg::max_corner, 0>(b), bg::get<bg::max_corner, 1>(b), 0});
+    return all;
 }
 
 std::size_t SpatialIndex::size() {

@@ -64,6 +64,8 @@ class SpatialIndex : private DatabaseListener {
 
     // The indexed box of an entity of model space; none for entities that have no outline.
     std::optional<Box> bounds(Handle h);
+    // The box of every indexed entity (what "zoom to extents" shows); empty when there is none.
+    Box extents();
     // Entities in the tree.
     std::size_t size();
     // Brings the tree up to date now; every question does it first.

@@ -200,8 +200,15 @@ void HeadlessHost::commandScale() {
     m.m[1][3] = b.y * (1 - f);
     m.m[2][3] = b.z * (1 - f);
     int kept = 0;
-    for (ObjectId id : *chosen)
-        if (auto* e = db_.openForWriteAs<Entity>(id); !e || !transformEntity(db_, *e, m)) ++kept;
+    for (ObjectId id : *chosen) {
+        auto* e = db_.openForWriteAs<Entity>(id);
+        if (!e || !transformEntity(db_, *e, m)) ++kept;
+        // Changed in place: the spatial index measures it again, a kept curve goes.
+        if (e) {
+            curves_.forget(id);
+            db_.touch(id);
+        }
+    }
     if (kept) out_ << "\n" << kept << " object(s) could not be scaled.";
 }
 

@@ -1,8 +1,10 @@
-// The desktop canvas's parts without a window: the view mapping, the spatial index as picks,
-// windows and edits see it, object snaps and ortho, and the pan picture.
+// The desktop canvas's parts without a window: the view mapping, the host's spatial index as
+// the canvas's picks, windows, snaps and culling see it through edits, object snaps and ortho,
+// and the pan picture.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <deque>
 #include <sstream>
 
 #include "desktop/view/object_snaps.h"
@@ -29,9 +31,34 @@ Box box(double x0, double y0, double x1, double y1) {
     return b;
 }
 
+// The answers a command reads, given just before it runs.
+struct Answers : host::LineSource {
+    std::deque<std::string> lines;
+    std::optional<std::string> next(const std::string&) override {
+        if (lines.empty()) return std::nullopt;
+        std::string line = lines.front();
+        lines.pop_front();
+        return line;
+    }
+    std::string where() const override { return "test"; }
+    bool interactive() const override { return false; }
+};
+
+// A drawing with the host the canvas asks, as in the window.
 struct Drawing {
+    Drawing() { host::setHost(&host); }
+    ~Drawing() { host::setHost(nullptr); }
+    // Runs one of the host's commands with its answers, as typed at the command line.
+    void run(const std::string& command, std::deque<std::string> lines) {
+        answers.lines = std::move(lines);
+        EXPECT_TRUE(host.runCommand(command)) << command;
+        EXPECT_TRUE(answers.lines.empty()) << command << " left answers unread";
+        EXPECT_FALSE(host.failed()) << host.error();
+    }
     Database db = Database::makeNew();
-    host::TextMetrics metrics;
+    Answers answers;
+    std::ostringstream out;
+    host::HeadlessHost host{db, answers, out, {}};
 };
 
 TEST(ViewTransform, ZoomKeepsThePointUnderTheCursorAndFitShowsTheBoxWhole) {
@@ -59,7 +86,7 @@ TEST(SceneIndex, PickTakesTheNearestVisibleEntityAndTheLaterOfEqualOnes) {
     Handle twin = addLine(d.db, {0, 0, 0}, {10, 0, 0});
     Handle above = addLine(d.db, {0, 1, 0}, {10, 1, 0});
     addLine(d.db, {0, 0.4, 0}, {10, 0.4, 0}, "Hidden");
-    SceneIndex scene(d.db, &d.metrics);
+    SceneIndex scene(d.host);
     struct Case {
         Vec3 at;
         double radius;
@@ -79,7 +106,7 @@ TEST(SceneIndex, WindowTakesWhatLiesInsideCrossingWhatItTouches) {
     Handle inside = addLine(d.db, {1, 1, 0}, {2, 2, 0});
     Handle across = addLine(d.db, {1, 1, 0}, {20, 1, 0});
     addLine(d.db, {30, 30, 0}, {40, 40, 0});
-    SceneIndex scene(d.db, &d.metrics);
+    SceneIndex scene(d.host);
     EXPECT_EQ(scene.inWindow(box(0, 0, 5, 5), false), std::vector<Handle>{inside});
     EXPECT_EQ(scene.inWindow(box(0, 0, 5, 5), true), (std::vector<Handle>{inside, across}));
 }
@@ -87,16 +114,27 @@ TEST(SceneIndex, WindowTakesWhatLiesInsideCrossingWhatItTouches) {
 TEST(SceneIndex, SyncFollowsAddedMovedAndErasedEntities) {
     Drawing d;
     Handle a = addLine(d.db, {0, 0, 0}, {1, 0, 0});
-    SceneIndex scene(d.db, &d.metrics);
+    SceneIndex scene(d.host);
     // Added: drawn on top, nothing redrawn.
     Handle b = addLine(d.db, {100, 100, 0}, {101, 100, 0});
     auto added = scene.sync({});
     EXPECT_EQ(added.added, std::vector<Handle>{b});
     EXPECT_FALSE(added.redraw);
+    // Made and then changed by the same command: still drawn on top alone.
+    Handle c = addLine(d.db, {200, 200, 0}, {201, 200, 0});
+    d.host.openObject(c, OpenMode::Write);
+    d.host.closeObject(c);
+    auto madeAndChanged = scene.sync({c});
+    EXPECT_EQ(madeAndChanged.added, std::vector<Handle>{c});
+    EXPECT_FALSE(madeAndChanged.redraw);
     EXPECT_EQ(scene.entityAt({100.5, 100, 0}, 0.1), b);
-    // Moved: found where it is now, not where it was.
-    d.db.getAs<Line>(a)->start = {50, 50, 0};
-    d.db.getAs<Line>(a)->end = {51, 50, 0};
+    // Moved while open for writing, as the plug-in moves it: found where it is now, not where
+    // it was.
+    auto* line = static_cast<Line*>(d.host.openObject(a, OpenMode::Write));
+    ASSERT_NE(line, nullptr);
+    line->start = {50, 50, 0};
+    line->end = {51, 50, 0};
+    d.host.closeObject(a);
     auto moved = scene.sync({a});
     EXPECT_TRUE(moved.redraw);
     EXPECT_EQ(scene.entityAt({0.5, 0, 0}, 0.1), 0u);
@@ -105,30 +143,94 @@ TEST(SceneIndex, SyncFollowsAddedMovedAndErasedEntities) {
     d.db.erase(b);
     EXPECT_TRUE(scene.sync({b}).redraw);
     EXPECT_EQ(scene.entityAt({100.5, 100, 0}, 0.1), 0u);
-    EXPECT_EQ(scene.size(), 1u);
+    EXPECT_EQ(scene.size(), 2u);  // the moved line and the one made and changed
 }
 
-TEST(GridIndex, EntitiesLargerThanManyCellsAreStillFound) {
-    GridIndex grid;
-    grid.reset(box(0, 0, 100, 100), 10000);  // cells of 2 units
-    grid.insert(0, box(0, 0, 100, 100));     // over thousands of cells: the list of large ones
-    grid.insert(1, box(10, 10, 11, 11));
-    EXPECT_EQ(grid.query(box(10.5, 10.5, 10.6, 10.6)), (std::vector<std::uint32_t>{0, 1}));
-    EXPECT_EQ(grid.query(box(80, 80, 81, 81)), std::vector<std::uint32_t>{0});
-    EXPECT_EQ(grid.query(box(-1e9, -1e9, 1e9, 1e9)), (std::vector<std::uint32_t>{0, 1}));
+TEST(SceneIndex, AHugeEntityAmongManyTinyOnesIsFoundEverywhereItPasses) {
+    // A survey base map: a boundary around the whole site and a crowd of short lines inside.
+    Drawing d;
+    auto boundary = std::make_unique<LwPolyline>();
+    boundary->vertices = {
+        {0, 0, 0, 0, 0}, {1000, 0, 0, 0, 0}, {1000, 1000, 0, 0, 0}, {0, 1000, 0, 0, 0}};
+    boundary->closed = true;
+    Handle huge = d.db.appendToModelSpace(std::move(boundary));
+    Handle tiny = 0;
+    for (int i = 0; i < 100; ++i)
+        for (int j = 0; j < 100; ++j)
+            tiny = addLine(d.db, {5 + i * 9.9, 5 + j * 9.9, 0}, {5.5 + i * 9.9, 5 + j * 9.9, 0});
+    SceneIndex scene(d.host);
+    struct Case {
+        Vec3 at;
+        Handle expected;
+    } cases[] = {
+        {{500, 0.05, 0}, huge},                     // on the boundary, far from its corners
+        {{999.95, 731, 0}, huge},                   // its far side
+        {{5.3 + 99 * 9.9, 5 + 99 * 9.9, 0}, tiny},  // the last of the crowd, near the corner
+        {{503, 503, 0}, 0},                         // between the short lines: nothing
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(scene.entityAt(c.at, 0.1), c.expected) << c.at.x << "," << c.at.y;
+    // Culling a view in the middle keeps the boundary, whose box covers it.
+    auto shown = scene.inBox(box(480, 480, 490, 490));
+    EXPECT_EQ(shown.front(), huge);
+    EXPECT_EQ(shown.size(), 2u);  // and the one short line there
+    EXPECT_EQ(scene.inBox(box(-1e9, -1e9, 1e9, 1e9)).size(), 10001u);
+    Box all = scene.extents();
+    EXPECT_EQ(all.min.x, 0);
+    EXPECT_EQ(all.max.y, 1000);
+}
+
+TEST(SceneIndex, PicksSeeWhatUndoRedoEraseAndScaleChanged) {
+    Drawing d;
+    Handle line = addLine(d.db, {0, 0, 0}, {10, 0, 0});
+    Handle far = addLine(d.db, {100, 100, 0}, {110, 100, 0});
+    SceneIndex scene(d.host);
+    ASSERT_EQ(scene.entityAt({5, 0, 0}, 0.1), line);  // the index is built
+    d.run("ERASE", {"5,0", ""});
+    EXPECT_EQ(scene.entityAt({5, 0, 0}, 0.1), 0u);
+    d.run("U", {});
+    EXPECT_EQ(scene.entityAt({5, 0, 0}, 0.1), line) << "undo brings the erased line back";
+    d.run("REDO", {});
+    EXPECT_EQ(scene.entityAt({5, 0, 0}, 0.1), 0u);
+    d.run("U", {});
+    // Scaled to twice its length: found on its new half, and the extents follow.
+    d.run("SCALE", {"window -1,-1 11,1", "", "0,0", "2"});
+    EXPECT_EQ(scene.entityAt({15, 0, 0}, 0.1), line);
+    EXPECT_EQ(scene.inBox(box(14, -1, 16, 1)), std::vector<Handle>{line});
+    d.run("ERASE", {"105,100", ""});
+    EXPECT_EQ(scene.extents().max.x, 20) << "the erased far line no longer counts";
+    EXPECT_NE(far, line);
+}
+
+TEST(SceneIndex, AReferenceFollowsItsBlockDefinition) {
+    Drawing d;
+    d.db.addBlock("Post");
+    auto first = std::make_unique<Line>();
+    first->start = {0, 0, 0}, first->end = {1, 0, 0};
+    d.db.appendEntity(d.db.block("Post")->handle, std::move(first));
+    auto insert = std::make_unique<Insert>();
+    insert->block = "Post";
+    insert->position = {10, 10, 0};
+    Handle reference = d.db.appendToModelSpace(std::move(insert));
+    SceneIndex scene(d.host);
+    EXPECT_EQ(scene.entityAt({10.5, 10, 0}, 0.1), reference);
+    EXPECT_EQ(scene.entityAt({10, 25, 0}, 0.1), 0u);
+    // The plug-in redraws the block taller: the reference is picked and drawn there too.
+    auto second = std::make_unique<Line>();
+    second->start = {0, 0, 0}, second->end = {0, 20, 0};
+    Handle added = d.host.appendEntity(d.db.block("Post")->handle, std::move(second));
+    EXPECT_TRUE(scene.sync({added}).redraw);
+    EXPECT_EQ(scene.entityAt({10, 25, 0}, 0.1), reference);
+    EXPECT_EQ(scene.inBox(box(9, 25, 11, 29)), std::vector<Handle>{reference});
 }
 
 class Snaps : public ::testing::Test {
   protected:
-    Snaps() : host_(d_.db, script_, out_, {}), scene_(nullptr) {}
-    void build() { scene_ = std::make_unique<SceneIndex>(d_.db, &d_.metrics); }
+    void build() { scene_ = std::make_unique<SceneIndex>(d_.host); }
     std::optional<Snap> at(Vec3 cursor, int modes, std::optional<Vec3> base = {}) {
-        return findSnap(*scene_, d_.db, host_, cursor, 1.0, modes, base);
+        return findSnap(*scene_, d_.db, d_.host, cursor, 1.0, modes, base);
     }
     Drawing d_;
-    host::ScriptSource script_{"none", ""};
-    std::ostringstream out_;
-    host::HeadlessHost host_;
     std::unique_ptr<SceneIndex> scene_;
 };
 
@@ -193,6 +295,23 @@ TEST_F(Snaps, NearestGivesWayToOtherSnapsAndPerpendicularNeedsABase) {
     EXPECT_FALSE(at({4.3, 3.0, 0}, kSnapAll));  // nothing within the aperture
 }
 
+TEST_F(Snaps, TheNearestOfACrowdAreLookedAtAndHiddenEntitiesNever) {
+    auto off = std::make_unique<Layer>();
+    off->name = "Hidden";
+    off->color = -7;
+    d_.db.addRecord(host::TableId::Layer, std::move(off));
+    // An end under the cursor, drawn first; then a crowd of long lines whose boxes all take in
+    // the cursor but which pass far off; and an end nearer still on a layer that is off.
+    Handle under = addLine(d_.db, {0, 0, 0}, {-5, -5, 0});
+    for (int i = 0; i < 100; ++i) addLine(d_.db, {-1, 60.0 + i, 0}, {60.0 + i, -1, 0});
+    addLine(d_.db, {0.1, 0.1, 0}, {0.1, -5, 0}, "Hidden");
+    build();
+    auto s = at({0.2, 0.2, 0}, kSnapEnd);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->entity, under);
+    EXPECT_EQ(s->point, (Vec3{0, 0, 0}));
+}
+
 TEST(Ortho, KeepsThePointOnTheNearerAxisOfTheUserSystem) {
     struct Case {
         double ucsAngle;
@@ -212,8 +331,8 @@ TEST(Ortho, KeepsThePointOnTheNearerAxisOfTheUserSystem) {
 TEST(ViewPainter, APanPictureIsTheFreshPictureOfTheMovedView) {
     Drawing d;
     for (int i = 0; i < 40; ++i) addLine(d.db, {i * 5.0, 0, 0}, {i * 5.0 + 30, 60, 0});
-    SceneIndex scene(d.db, &d.metrics);
-    ViewPainter painter(d.db, &d.metrics);
+    SceneIndex scene(d.host);
+    ViewPainter painter(d.db, &d.host.textMetrics());
     ViewTransform v;
     v.width = 300, v.height = 200;
     v.fit(scene.extents(), 10);
