@@ -59,17 +59,23 @@ class Walker {
             ++walk.passes;
             // The step: kept while the walk is inside the current stretch; otherwise the
             // walk passes on to the next station and measures the stretch that starts there.
+            // The parameter at the walk's distance, asked once: the tick below stands there
+            // unless the walk moved on to another stretch.
+            std::optional<double> at;
             if (r_.stretchIndex != last) {
-                const std::optional<double> p = host_.paramAtDist(top_, s_);
+                at = host_.paramAtDist(top_, s_);
                 const double q = st_[r_.stretchIndex + 1];
-                const bool keep = !passOn_ && p && q > *p && r_.step > 0;
+                const bool keep = !passOn_ && at && q > *at && r_.step > 0;
                 if (!keep) {
                     if (r_.step > 0) ++r_.stretchIndex;
                     passOn_ = false;
                     if (!startStretch()) break;
+                    at = host_.paramAtDist(top_, s_);
                 }
+            } else {
+                at = host_.paramAtDist(top_, s_);
             }
-            tickAt(s_);
+            tickAt(s_, at);
             // Forward along the stretch: counted from its start so that no error gathers.
             const double next = base_ + static_cast<double>(++count_) * r_.step;
             if (next > s_) {
@@ -112,12 +118,12 @@ class Walker {
         return r_.bottom.distance(*p, false);
     }
 
-    void tickAt(double s) {
+    // The tick at distance `s` along the top edge, whose parameter there is `param`.
+    void tickAt(double s, const std::optional<double>& param) {
         // A tick never stands at or behind one already placed.
         if (s <= walked_ && placed_) return;
         walked_ = s;
         placed_ = true;
-        const std::optional<double> param = host_.paramAtDist(top_, s);
         if (!param) return;
         const std::optional<Point3> t = host_.pointAtParam(top_, *param);
         const std::optional<Vec3> d = host_.firstDerivative(top_, *param);

@@ -1,9 +1,11 @@
 #include "host/geometry/curve_geometry.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
-#include <functional>
+#include <cstring>
+#include <initializer_list>
 #include <limits>
 #include <unordered_map>
 #include <utility>
@@ -27,51 +29,60 @@ constexpr std::size_t kSampledVertices = 33;
 
 // What a kept curve was built from: cheap to compare, and changed by any edit that does not
 // go through the host (those are caught by the host's forget calls).
+// It is made for every question asked of a kept curve (a scarp asks millions), so its values
+// live in the fingerprint itself: no allocation, and a comparison of a few hundred bytes.
 struct Fingerprint {
+    static constexpr std::size_t kValues = 5 + 5 * kSampledVertices;
     const Entity* address = nullptr;
     Kind kind = Kind::Line;
     const void* data = nullptr;
     std::size_t count = 0;
-    std::vector<double> values;
-    bool operator==(const Fingerprint&) const = default;
+    std::size_t used = 0;
+    std::array<double, kValues> values;  // the first `used` are set
+
+    void add(std::initializer_list<double> more) {
+        for (double v : more) values[used++] = v;
+    }
+    void add(const Vec3& p) { add({p.x, p.y, p.z}); }
+    bool operator==(const Fingerprint& o) const {
+        // Bit for bit: a NaN vertex compares equal to itself, and the same data is the same.
+        return address == o.address && kind == o.kind && data == o.data && count == o.count &&
+               used == o.used && std::memcmp(values.data(), o.values.data(), used * 8) == 0;
+    }
 };
 
-void sampleIndices(std::size_t count, const std::function<void(std::size_t)>& take) {
+template <class Take>
+void sampleIndices(std::size_t count, Take&& take) {
     if (count == 0) return;
     std::size_t samples = std::min(count, kSampledVertices);
     for (std::size_t k = 0; k < samples; ++k)
         take(samples == 1 ? 0 : k * (count - 1) / (samples - 1));
 }
 
-void addVec(std::vector<double>& v, const Vec3& p) {
-    v.insert(v.end(), {p.x, p.y, p.z});
-}
-
-// The fingerprint of a long polyline; none for entities that are not kept.
-std::optional<Fingerprint> fingerprintOf(const Database& db, const Entity& e) {
-    Fingerprint f;
+// The fingerprint of a long polyline into `f`; false for entities that are not kept.
+bool fingerprintOf(const Database& db, const Entity& e, Fingerprint& f) {
     f.address = &e;
     f.kind = e.kind;
     if (e.kind == Kind::LwPolyline) {
         auto& p = static_cast<const LwPolyline&>(e);
-        if (p.vertices.size() < kCachedVertices) return std::nullopt;
+        if (p.vertices.size() < kCachedVertices) return false;
         f.data = p.vertices.data();
         f.count = p.vertices.size();
-        f.values = {p.closed ? 1.0 : 0.0, p.elevation};
-        addVec(f.values, p.normal);
+        f.add({p.closed ? 1.0 : 0.0, p.elevation});
+        f.add(p.normal);
         sampleIndices(f.count, [&](std::size_t i) {
             const LwVertex& v = p.vertices[i];
-            f.values.insert(f.values.end(), {v.x, v.y, v.bulge});
+            f.add({v.x, v.y, v.bulge});
         });
-        return f;
+        return true;
     }
     if (e.kind == Kind::Polyline) {
         auto& p = static_cast<const Polyline&>(e);
-        if (p.vertices.size() < kCachedVertices) return std::nullopt;
+        if (p.vertices.size() < kCachedVertices) return false;
         f.data = p.vertices.data();
         f.count = p.vertices.size();
-        f.values = {static_cast<double>(p.flags), p.elevation};
-        addVec(f.values, p.normal);
+        f.add({static_cast<double>(p.flags), p.elevation});
+        f.add(p.normal);
         bool ok = true;
         sampleIndices(f.count, [&](std::size_t i) {
             const Vertex* v = db.getAs<Vertex>(p.vertices[i]);
@@ -79,13 +90,13 @@ std::optional<Fingerprint> fingerprintOf(const Database& db, const Entity& e) {
                 ok = false;
                 return;
             }
-            addVec(f.values, v->position);
-            f.values.insert(f.values.end(), {v->bulge, static_cast<double>(v->flags)});
+            f.add(v->position);
+            f.add({v->bulge, static_cast<double>(v->flags)});
         });
-        if (!ok) return std::nullopt;
-        return f;
+        if (!ok) return false;
+        return true;
     }
-    return std::nullopt;
+    return false;
 }
 
 }  // namespace
@@ -160,13 +171,13 @@ std::shared_ptr<const Curve> curveFor(const Database& db, const Entity& e, bool 
     if (!cache || e.handle == 0 || db.get(e.handle) != &e || cache->writing(e.handle) ||
         (e.kind == Kind::Polyline && cache->vertexWriting()))
         return build();
-    auto print = fingerprintOf(db, e);
-    if (!print) return build();
+    Fingerprint print;
+    if (!fingerprintOf(db, e, print)) return build();
     for (auto& entry : cache->entries())
         if (entry->handle == e.handle && entry->extend == extend) {
-            if (!(entry->print == *print)) {
+            if (!(entry->print == print)) {
                 entry->curve = build();
-                entry->print = std::move(*print);
+                entry->print = print;
                 entry->searches = 0;
                 entry->lastClosest.reset();
             }
@@ -177,7 +188,7 @@ std::shared_ptr<const Curve> curveFor(const Database& db, const Entity& e, bool 
     auto entry = std::make_unique<CurveCache::Entry>();
     entry->handle = e.handle;
     entry->extend = extend;
-    entry->print = std::move(*print);
+    entry->print = print;
     entry->curve = build();
     indexWhenSearchedOften(*entry, search, indexNow);
     if (kept) *kept = entry.get();
