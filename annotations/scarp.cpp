@@ -94,11 +94,11 @@ class Walker {
     bool startStretch() {
         const std::size_t last = st_.size() - 1;
         for (; r_.stretchIndex < last; ++r_.stretchIndex) {
-            const double a = st_[r_.stretchIndex], b = st_[r_.stretchIndex + 1];
-            const std::optional<double> sa = host_.distAtParam(top_, a);
+            const std::size_t a = r_.stretchIndex, b = a + 1;
+            const std::optional<double> sa = facts(a).distance();
             if (!sa || !std::isfinite(*sa) || (placed_ && *sa < walked_)) continue;
-            double step = (bottomDistance(a) + bottomDistance(b)) * 0.25;
-            if (const std::optional<double> sb = host_.distAtParam(top_, b);
+            double step = (facts(a).bottom() + facts(b).bottom()) * 0.25;
+            if (const std::optional<double> sb = facts(b).distance();
                 step > 0 && sb && std::isfinite(*sb) && *sb > *sa)
                 step = std::max(step, (*sb - *sa) / kMostTicksPerStretch);
             r_.step = step;
@@ -110,12 +110,41 @@ class Walker {
         return false;
     }
 
-    // Distance of the top edge's point at the parameter from the bottom edge (not extended);
-    // -1 where there is none.
-    double bottomDistance(double param) {
-        const std::optional<Point3> p = host_.pointAtParam(top_, param);
-        if (!p) return -1;
-        return r_.bottom.distance(*p, false);
+    // What the walk asks about a station, each asked of the host once: a stretch's end
+    // station is the next stretch's start.
+    class StationFacts {
+      public:
+        StationFacts(Walker& w, std::size_t index) : w_(w), param_(w.st_[index]) {}
+        // Distance along the top edge.
+        const std::optional<double>& distance() {
+            if (!distance_) distance_ = w_.host_.distAtParam(w_.top_, param_);
+            return *distance_;
+        }
+        // Distance of the top edge's point from the bottom edge (not extended); -1 where
+        // there is none.
+        double bottom() {
+            if (!bottom_) {
+                const std::optional<Point3> p = w_.host_.pointAtParam(w_.top_, param_);
+                bottom_ = p ? w_.r_.bottom.distance(*p, false) : -1;
+            }
+            return *bottom_;
+        }
+
+      private:
+        Walker& w_;
+        double param_;
+        std::optional<std::optional<double>> distance_;
+        std::optional<double> bottom_;
+    };
+
+    // The facts of the station at `index`; only the last two stations asked are kept.
+    StationFacts& facts(std::size_t index) {
+        for (Kept& k : kept_)
+            if (k.facts && k.index == index) return *k.facts;
+        Kept& older = kept_[0].index < kept_[1].index ? kept_[0] : kept_[1];
+        older.index = index;
+        older.facts.emplace(*this, index);
+        return *older.facts;
     }
 
     // The tick at distance `s` along the top edge, whose parameter there is `param`.
@@ -162,6 +191,11 @@ class Walker {
     Point3 lastPoint_;  // the top-edge point of the last tick placed
     bool hasLastPoint_ = false;
     bool passOn_ = false;
+    struct Kept {
+        std::size_t index = 0;
+        std::optional<StationFacts> facts;
+    };
+    Kept kept_[2];
 };
 
 }  // namespace
