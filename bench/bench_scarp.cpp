@@ -4,7 +4,10 @@
 // memory is its own; the table gives the stations, the ticks drawn, the time of the stations
 // and of the walk, the peak memory of the drawing before the walk and at the end.
 //
-//   bench_scarp [--sizes N,N,...] [--size N] [--json FILE]
+//   bench_scarp [--sizes N,N,...] [--size N] [--json FILE] [--as-command]
+//
+// --as-command runs the walk as the command does: inside one step of the host's undo journal,
+// the ticks tied into a group at the end (in the walk's time).
 //
 // --json appends one line per size: {"bench": "scarp", "operation": "walk", "size": N,
 // "seconds": stations and walk, "peak_bytes": ..., "stations": ..., "ticks": ...}.
@@ -56,7 +59,7 @@ struct Result {
     long drawingKb = 0, peakKb = 0;
 };
 
-Result measure(int n) {
+Result measure(int n, bool asCommand) {
     Result r;
     r.vertices = n;
     host::Database db = host::Database::makeNew();
@@ -82,11 +85,14 @@ Result measure(int n) {
     record.longFactor = 1.0, record.shortFactor = 0.5;
     if (!record.top.pick("top") || !record.bottom.pick("bottom")) return r;
     r.drawingKb = statusKb("VmHWM");
+    if (asCommand) h.journal().beginStep("Skarpa");
     auto t0 = Clock::now();
     if (!BuildScarpStations(record)) return r;
     auto t1 = Clock::now();
     const ScarpWalk walk = WalkScarp(record);
+    if (asCommand) GroupScarpTicks(record);
     auto t2 = Clock::now();
+    if (asCommand) h.journal().endStep();
     r.stations = record.stations.count();
     r.ticks = record.tickIds.size();
     r.passes = walk.passes;
@@ -102,6 +108,7 @@ Result measure(int n) {
 int main(int argc, char** argv) {
     std::vector<int> sizes{1000, 10000, 100000};
     std::string json;
+    bool asCommand = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view a = argv[i];
         if ((a == "--sizes" || a == "--size") && i + 1 < argc) {
@@ -111,8 +118,11 @@ int main(int argc, char** argv) {
             while (std::getline(list, item, ',')) sizes.push_back(std::atoi(item.c_str()));
         } else if (a == "--json" && i + 1 < argc) {
             json = argv[++i];
+        } else if (a == "--as-command") {
+            asCommand = true;
         } else {
-            std::fprintf(stderr, "usage: bench_scarp [--sizes N,N,...] [--json FILE]\n");
+            std::fprintf(stderr,
+                         "usage: bench_scarp [--sizes N,N,...] [--json FILE] [--as-command]\n");
             return 2;
         }
     }
@@ -125,7 +135,7 @@ int main(int argc, char** argv) {
         const pid_t child = fork();
         if (child == 0) {
             close(fds[0]);
-            const Result r = measure(n);
+            const Result r = measure(n, asCommand);
             if (write(fds[1], &r, sizeof r) != static_cast<ssize_t>(sizeof r)) _exit(1);
             _exit(0);
         }

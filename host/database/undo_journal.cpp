@@ -191,7 +191,7 @@ void UndoJournal::dictionaryEntryChanged(bool inserted, Handle dictionary, std::
     c.inserted = inserted;
     c.handle = dictionary;
     c.index = index;
-    c.entry = entry;
+    c.withNamed().entry = entry;
     open_.changes.push_back(std::move(c));
 }
 
@@ -210,7 +210,7 @@ void UndoJournal::headerValueSet(std::size_t index, const Tags& before) {
     Change c;
     c.what = Change::What::HeaderValue;
     c.index = index;
-    c.var.tags = before;
+    c.withNamed().var.tags = before;
     open_.changes.push_back(std::move(c));
 }
 
@@ -220,7 +220,7 @@ void UndoJournal::headerVariableAdded(std::size_t index) {
     c.what = Change::What::HeaderVariable;
     c.inserted = true;
     c.index = index;
-    c.var = db_.header[index];
+    c.withNamed().var = db_.header[index];
     open_.changes.push_back(std::move(c));
 }
 
@@ -264,7 +264,7 @@ void UndoJournal::apply(Change& c, bool forward) {
             break;
         case What::DictionaryEntry:
             if (auto* dictionary = db_.getAs<Dictionary>(c.handle))
-                insertOrRemove(dictionary->entries, insert, c.index, c.entry);
+                insertOrRemove(dictionary->entries, insert, c.index, c.withNamed().entry);
             break;
         case What::DictionaryValue:
             if (auto* dictionary = db_.getAs<Dictionary>(c.handle);
@@ -272,10 +272,11 @@ void UndoJournal::apply(Change& c, bool forward) {
                 std::swap(dictionary->entries[c.index].value, c.item);
             break;
         case What::HeaderValue:
-            if (c.index < db_.header.size()) std::swap(db_.header[c.index].tags, c.var.tags);
+            if (c.index < db_.header.size())
+                std::swap(db_.header[c.index].tags, c.withNamed().var.tags);
             break;
         case What::HeaderVariable:
-            insertOrRemove(db_.header, insert, c.index, c.var);
+            insertOrRemove(db_.header, insert, c.index, c.withNamed().var);
             break;
     }
 }

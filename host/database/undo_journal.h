@@ -98,8 +98,17 @@ class UndoJournal {
         std::size_t index = 0;
         Handle item = 0;
         std::unique_ptr<Object> object;
-        DictionaryEntry entry;
-        HeaderVar var;
+        // The dictionary entry or the header variable of those changes: held apart, since a
+        // step that draws a million entities records two changes for each of them.
+        struct Named {
+            DictionaryEntry entry;
+            HeaderVar var;
+        };
+        std::unique_ptr<Named> named;
+        Named& withNamed() {
+            if (!named) named = std::make_unique<Named>();
+            return *named;
+        }
     };
     struct Step {
         std::string name;
