@@ -162,7 +162,9 @@ Handle Database::appendEntity(Handle blockRecord, std::unique_ptr<Entity> entity
     auto* block = getAs<BlockRecord>(blockRecord);
     if (!block || !entity) return 0;
     entity->owner = blockRecord;
-    entity->paperSpace = blockRecord == paperSpace();
+    // The name first: appending to model space then searches no table.
+    entity->paperSpace =
+        sameNameIgnoringCase(block->name, "*Paper_Space") && blockRecord == paperSpace();
     if (entity->layer.empty()) entity->layer = "0";
     Handle h = add(std::move(entity));
     block->entities.push_back(h);

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <unordered_set>
 
+#include "host/database/name_case.h"
 #include "host/database/text_checks.h"
 #include "host/geometry/entity_outline.h"
 
@@ -631,10 +632,23 @@ ObjectId HeadlessHost::appendEntity(ObjectId block, std::unique_ptr<Entity> enti
     return db_.appendEntity(block, std::move(entity));
 }
 
+ObjectId HeadlessHost::modelSpace() {
+    const auto* block = db_.getAs<BlockRecord>(modelSpaceAt_);
+    if (!block || block->owner != db_.table(TableId::BlockRecord).handle ||
+        !sameNameIgnoringCase(block->name, "*Model_Space"))
+        modelSpaceAt_ = db_.modelSpace();
+    return modelSpaceAt_;
+}
+
 std::string HeadlessHost::currentLayer() const {
-    if (const HeaderVar* v = db_.headerVar("$CLAYER"); v && !v->tags.empty())
-        return v->tags[0].value;
-    return "0";
+    constexpr std::string_view kName = "$CLAYER";
+    if (currentLayerAt_ >= db_.header.size() || db_.header[currentLayerAt_].name != kName) {
+        const HeaderVar* v = db_.headerVar(std::string(kName));
+        if (!v) return "0";
+        currentLayerAt_ = static_cast<std::size_t>(v - db_.header.data());
+    }
+    const HeaderVar& v = db_.header[currentLayerAt_];
+    return v.tags.empty() ? "0" : v.tags[0].value;
 }
 
 Handle HeadlessHost::appendToCurrentSpace(std::unique_ptr<Entity> e) {

@@ -132,7 +132,7 @@ class HeadlessHost : public Host {
 
     Object* openObject(ObjectId id, OpenMode mode) override;
     void closeObject(ObjectId id) override;
-    ObjectId modelSpace() override { return db_.modelSpace(); }
+    ObjectId modelSpace() override;
     ObjectId findRecord(const std::string& table, const std::string& name) override;
     ObjectId addRecord(const std::string& table, std::unique_ptr<Record> record) override;
     ObjectId appendEntity(ObjectId block, std::unique_ptr<Entity> entity) override;
@@ -288,6 +288,11 @@ class HeadlessHost : public Host {
     double ucsAngle_ = 0;  // rotation about Z, radians
     bool failed_ = false;
     bool ended_ = false;
+    // Where model space and the current layer's header variable were found last: a command
+    // that draws a million entities asks for both with each, and the block table and the
+    // header are searched only when the drawing no longer has them there.
+    mutable Handle modelSpaceAt_ = 0;
+    mutable std::size_t currentLayerAt_ = 0;
     bool unloadable_ = false, multipleDocuments_ = false;
     std::string target_;               // where SAVE writes
     std::string damagedSource_;        // read with records left out: saving over it asks
