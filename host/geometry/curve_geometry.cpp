@@ -38,8 +38,15 @@ struct Fingerprint {
     const void* data = nullptr;
     std::size_t count = 0;
     std::size_t used = 0;
-    std::array<double, kValues> values;  // the first `used` are set
+    std::array<double, kValues> values;  // the first `used` are set, the rest never read
 
+    Fingerprint() = default;
+    Fingerprint(const Fingerprint& o) { *this = o; }
+    Fingerprint& operator=(const Fingerprint& o) {
+        address = o.address, kind = o.kind, data = o.data, count = o.count, used = o.used;
+        std::copy(o.values.begin(), o.values.begin() + used, values.begin());
+        return *this;
+    }
     void add(std::initializer_list<double> more) {
         for (double v : more) values[used++] = v;
     }
