@@ -230,8 +230,7 @@ bool BuildScarpStations(ScarpRecord& record) {
                 record.stations.add(*crossingParams.at(0));
         }
     }
-    record.stations.removeDuplicates();
-    record.stations.sort();
+    record.stations.sortWithoutDuplicates();
     return record.stations.count() >= 2;
 }
 

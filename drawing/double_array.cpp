@@ -32,6 +32,12 @@ void UI_DoubleArray::removeDuplicates() {
     std::erase_if(values_, [&seen](double v) { return !seen.insert(v).second; });
 }
 
+void UI_DoubleArray::sortWithoutDuplicates() {
+    // Equal values keep their order, so the first of them stays (0.0 or -0.0, as it came).
+    std::stable_sort(values_.begin(), values_.end());
+    values_.erase(std::unique(values_.begin(), values_.end()), values_.end());
+}
+
 std::optional<double> UI_DoubleArray::minimum() const {
     if (values_.empty()) return std::nullopt;
     return *std::min_element(values_.begin(), values_.end());

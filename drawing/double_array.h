@@ -29,6 +29,9 @@ class UI_DoubleArray {
     // Keeps the first of every run of exactly equal values, wherever the copies stand; the
     // kept elements stay in their order.
     void removeDuplicates();
+    // removeDuplicates() and then sort(), without a set of the values seen: for the long
+    // lists of a scarp's stations.
+    void sortWithoutDuplicates();
     // The smallest and the largest element; none for an empty list.
     std::optional<double> minimum() const;
     std::optional<double> maximum() const;

@@ -589,6 +589,19 @@ TEST(PolylineServicesDoubleArray, SortDuplicatesMinimumMaximum) {
     EXPECT_EQ(b.values(), (std::vector<double>{3, 1, 2, 0}));
     EXPECT_FALSE(std::signbit(*b.at(3))) << "the first of equal values stays";
 
+    // Sorting without duplicates in one go keeps what removing them and sorting kept.
+    const std::vector<UI_DoubleArray> lists = {
+        {}, {5}, {3, 1, 3, 2, 1, 0.0, -0.0}, {-0.0, 2, 0.0, -0.0, 2, -7}, {4, 4, 4}};
+    for (const UI_DoubleArray& list : lists) {
+        UI_DoubleArray once = list, twice = list;
+        once.sortWithoutDuplicates();
+        twice.removeDuplicates();
+        twice.sort();
+        ASSERT_EQ(once.values(), twice.values());
+        for (std::size_t i = 0; i < once.count(); ++i)
+            EXPECT_EQ(std::signbit(*once.at(i)), std::signbit(*twice.at(i))) << i;
+    }
+
     UI_DoubleArray c{3, -1, 2};
     EXPECT_EQ(c.minimum(), -1);
     EXPECT_EQ(c.maximum(), 3);
