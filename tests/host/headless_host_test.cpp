@@ -117,7 +117,8 @@ TEST(HeadlessHost, ScriptStopsAtTheFirstBadAnswerWithItsLine) {
 }
 
 TEST(HeadlessHost, TerminalAsksAgainAfterABadAnswer) {
-    Session s("LINE\n0,0\noops\n20,0\n\nBOGUS\n", true);
+    // QUIT without saving: a terminal left with unsaved changes would keep a recovery file.
+    Session s("LINE\n0,0\noops\n20,0\n\nBOGUS\nQUIT\nNo\n", true);
     EXPECT_TRUE(s.host.runCommands());
     ASSERT_EQ(modelEntities(s.db).size(), 1u);
     EXPECT_NE(s.out.str().find("is not a point"), std::string::npos);
