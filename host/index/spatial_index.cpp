@@ -310,6 +310,10 @@ std::vector<Handle> SpatialIndex::inDrawingOrder(std::vector<Handle> handles) co
 
 std::vector<Handle> SpatialIndex::query(const Box& box) {
     update();
+    return queryAsIs(box);
+}
+
+std::vector<Handle> SpatialIndex::queryAsIs(const Box& box) const {
     if (box.empty) return {};
     std::vector<Handle> out;
     tree_->rtree.query(

@@ -44,6 +44,9 @@ class SpatialIndex : private DatabaseListener {
     // Entities whose bounding boxes meet `box` (XY plane), in drawing order. The cheap first
     // step of every question; the answers below then look at the exact outlines.
     std::vector<Handle> query(const Box& box);
+    // The same from the tree as it stands, without bringing it up to date: for several
+    // threads asking at once after update().
+    std::vector<Handle> queryAsIs(const Box& box) const;
     // Entities whose bounding boxes lie wholly inside `box`, in drawing order.
     std::vector<Handle> queryInside(const Box& box);
 

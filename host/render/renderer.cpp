@@ -9,7 +9,10 @@
 #include <cmath>
 #include <memory>
 
+#include "host/index/spatial_index.h"
 #include "host/render/render_scene.h"
+#include "host/render/tile_culling.h"
+#include "host/render/tiled_picture.h"
 
 namespace wendu::host {
 
@@ -17,6 +20,8 @@ namespace {
 
 using render::Affine;
 using render::Painter;
+using render::TiledOutcome;
+using render::TiledPicture;
 
 const BlockRecord* blockToDraw(const Database& db, const std::string& block) {
     return block.empty() ? db.getAs<BlockRecord>(db.modelSpace()) : db.block(block);
@@ -77,15 +82,47 @@ bool paint(const Database& db, cairo_t* cr, const RenderOptions& o, double pageW
     double ox = margin + (availW - w * scale) / 2, oy = margin + (availH - h * scale) / 2;
     // world to device: y up becomes y down
     Affine view{scale, 0, 0, -scale, ox - x0 * scale, pageH - oy + y0 * scale};
+    // On a sheet of paper a line is as wide as its weight (0.05 mm the thinnest).
+    double thinnest = o.pixelsPerMm > 0 ? 0.05 * pxPerMm : 1.0;
+    cairo_surface_t* target = cairo_get_target(cr);
+    bool pixels = cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE;
+    bool modelSpace = o.block.empty();
+    if (pixels && modelSpace && o.threads != 1 &&
+        render::tileCount(static_cast<int>(pageW), static_cast<int>(pageH),
+                          TiledPicture{}.tileSize) > 1) {
+        TiledPicture tiled;
+        tiled.view = view;
+        tiled.pxPerMm = pxPerMm;
+        tiled.thinnest = thinnest;
+        tiled.budget = o.primitiveBudget;
+        tiled.metrics = metrics;
+        tiled.index = o.index;
+        tiled.threads = o.threads;
+        TiledOutcome drawn = render::paintTiled(db, tiled, target, error);
+        if (drawn == TiledOutcome::Failed) return false;
+        if (drawn == TiledOutcome::Drawn) return true;
+        // Spent: the tiles drew in no fixed order, so the picture is drawn again by one
+        // painter, which stops where the drawing's order reaches the budget.
+    }
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
     setFontOptions(cr);
     Painter painter(db, cr, view, pxPerMm, false, metrics);
-    // On a sheet of paper a line is as wide as its weight (0.05 mm the thinnest).
-    if (o.pixelsPerMm > 0) painter.setThinnest(0.05 * pxPerMm);
+    painter.setThinnest(thinnest);
     painter.setPicture(pageW, pageH);
     if (o.primitiveBudget > 0) painter.setBudget(o.primitiveBudget);
-    painter.drawBlock(*block);
+    if (!pixels && modelSpace && o.window) {
+        // A page of part of the drawing holds only what shows on it.
+        std::unique_ptr<SpatialIndex> own;
+        SpatialIndex* index = o.index;
+        if (!index)
+            index =
+                (own = std::make_unique<SpatialIndex>(const_cast<Database&>(db), metrics)).get();
+        render::TileCulling culling(db, *index, view, render::inkReach(db, pxPerMm, thinnest));
+        painter.drawEntities(culling.entitiesIn(0, 0, pageW, pageH));
+    } else {
+        painter.drawBlock(*block);
+    }
     if (painter.cutShort())
         notice =
             "the picture is not complete: it would draw more than " +

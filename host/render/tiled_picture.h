@@ -1,0 +1,47 @@
+// Pictures of model space drawn in tiles on all cores. Each tile is a window of the one
+// picture's pixels with a context of its own, translated to its place, and draws the entities
+// the spatial index finds near it (host/render/tile_culling.h) in drawing order; a painter
+// draws every entity on its own and clips what it draws to the tile, so the tiles together
+// are exactly the picture one painter draws. The budget of primitives is shared by the tiles.
+#pragma once
+
+#include <cairo.h>
+
+#include <cstddef>
+#include <string>
+
+#include "host/database/database.h"
+#include "host/render/render_scene.h"
+#include "host/text/text_metrics.h"
+
+namespace wendu::host {
+class SpatialIndex;
+}
+
+namespace wendu::host::render {
+
+struct TiledPicture {
+    Affine view;  // world to the picture's device space
+    double pxPerMm = 96 / 25.4;
+    double thinnest = 1;             // the thinnest line, device units
+    std::size_t budget = 0;          // primitives for the whole picture (0: the painter's default)
+    TextMetrics* metrics = nullptr;  // the index's fonts; the tiles' metrics use its folders
+    SpatialIndex* index = nullptr;   // the drawing's; none: one is made for the picture
+    int threads = 0;                 // 0: one for each core
+    int tileSize = 256;              // pixels on a side
+};
+
+enum class TiledOutcome {
+    Drawn,
+    CutShort,  // the budget was spent: what the tiles drew is not the picture
+    Failed,    // `error` says why
+};
+
+// Tiles a picture of this size is cut into.
+int tileCount(int width, int height, int tileSize);
+
+// Draws model space on `surface`, an image surface of the picture's size.
+TiledOutcome paintTiled(const Database& db, const TiledPicture& picture, cairo_surface_t* surface,
+                        std::string& error);
+
+}  // namespace wendu::host::render
