@@ -69,6 +69,8 @@ class SpatialIndex : private DatabaseListener {
     std::optional<Box> bounds(Handle h);
     // The box of every indexed entity (what "zoom to extents" shows); empty when there is none.
     Box extents();
+    // The same from the tree as it stands (see queryAsIs).
+    std::optional<Box> boundsAsIs(Handle h) const;
     // Entities in the tree.
     std::size_t size();
     // Brings the tree up to date now; every question does it first.

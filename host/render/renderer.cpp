@@ -8,6 +8,8 @@
 #include <cctype>
 #include <cmath>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include "host/index/spatial_index.h"
 #include "host/render/render_scene.h"
@@ -160,12 +162,57 @@ std::optional<Extents> renderExtents(const Database& db, const std::string& bloc
                                      TextMetrics* metrics) {
     const BlockRecord* record = blockToDraw(db, block);
     if (!record) return {};
-    Scratch scratch;
-    setFontOptions(scratch.cr);
-    Painter measure(db, scratch.cr, Affine{}, 1, true, metrics);
-    measure.drawBlock(*record);
-    if (measure.empty()) return {};
-    return Extents{{measure.min().x, measure.min().y, 0}, {measure.max().x, measure.max().y, 0}};
+    const auto& all = record->entities;
+    const unsigned pieces =
+        all.size() < 20000 ? 1u : std::clamp(std::thread::hardware_concurrency(), 1u, 16u);
+    // A large drawing is measured in pieces on all cores, each with text metrics of its own in
+    // the same fonts; the extents are those of the pieces together.
+    std::vector<std::string> folders;
+    if (metrics) folders = metrics->fontFolders();
+    struct Piece {
+        bool empty = true;
+        render::Pt min, max;
+    };
+    std::vector<Piece> measured(pieces);
+    auto measurePiece = [&](unsigned k) {
+        Scratch scratch;
+        setFontOptions(scratch.cr);
+        std::unique_ptr<TextMetrics> own;
+        TextMetrics* m = metrics;
+        if (k > 0) m = (own = std::make_unique<TextMetrics>(folders)).get();
+        Painter measure(db, scratch.cr, Affine{}, 1, true, m);
+        if (pieces == 1) {
+            measure.drawBlock(*record);
+        } else {
+            std::size_t from = all.size() * k / pieces, to = all.size() * (k + 1) / pieces;
+            measure.drawEntities(std::vector<Handle>(all.begin() + from, all.begin() + to));
+        }
+        measured[k] = {measure.empty(), measure.min(), measure.max()};
+    };
+    std::vector<std::thread> threads;
+    for (unsigned k = 1; k < pieces; ++k) {
+        try {
+            threads.emplace_back(measurePiece, k);
+        } catch (const std::exception&) {
+            break;  // no more threads to be had: the pieces left are measured here
+        }
+    }
+    for (std::size_t k = threads.size() + 1; k < measured.size(); ++k)
+        measurePiece(static_cast<unsigned>(k));
+    measurePiece(0);
+    for (auto& t : threads) t.join();
+    Piece all_;
+    for (const Piece& p : measured) {
+        if (p.empty) continue;
+        if (all_.empty) {
+            all_ = p;
+            continue;
+        }
+        all_.min = {std::min(all_.min.x, p.min.x), std::min(all_.min.y, p.min.y)};
+        all_.max = {std::max(all_.max.x, p.max.x), std::max(all_.max.y, p.max.y)};
+    }
+    if (all_.empty) return {};
+    return Extents{{all_.min.x, all_.min.y, 0}, {all_.max.x, all_.max.y, 0}};
 }
 
 RenderResult renderToFile(const Database& db, const std::string& path, PlotFormat format,

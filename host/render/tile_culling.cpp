@@ -7,6 +7,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <thread>
 #include <unordered_set>
 
 #include "host/database/name_case.h"
@@ -196,7 +197,7 @@ Box grown(const Box& b, double grow) {
 }  // namespace
 
 double inkReach(const Database& db, double pxPerMm, double thinnest) {
-    int widest = 211;  // the largest standard weight, 2.11 mm
+    int widest = 25;  // what an entity without a weight of its own gets
     for (Handle h : db.table(TableId::Layer).records)
         if (auto* layer = db.getAs<Layer>(h)) widest = std::max(widest, layer->lineweight);
     for (Handle h : db.table(TableId::BlockRecord).records)
@@ -220,30 +221,55 @@ TileCulling::TileCulling(const Database& db, SpatialIndex& index, const Affine& 
     index.update();
     const auto* space = db.getAs<BlockRecord>(db.modelSpace());
     if (!space) return;
-    ReachOf reachOf(db);
-    std::size_t position = 0;
-    for (Handle h : space->entities) {
-        ++position;
-        const auto* e = db.getAs<Entity>(h);
-        if (!e) continue;
-        std::optional<Box> box = index.bounds(h);
-        Reach r = reachOf.of(*e, 0);
-        double reach = r.width;
-        if (r.hasText && r.textHeight * pxPerUnit < 2) reach = std::max(reach, r.text);
-        if (box) {
-            double size = std::max(box->max.x - box->min.x, box->max.y - box->min.y);
-            reach += kChordSlack * size;
+    // Each entity's reach, in pieces on all cores.
+    const auto& all = space->entities;
+    const unsigned pieces =
+        all.size() < 20000 ? 1u : std::clamp(std::thread::hardware_concurrency(), 1u, 16u);
+    struct Piece {
+        std::vector<Handle> everywhere;
+        double reach = 0;
+    };
+    std::vector<Piece> found(pieces);
+    auto reachOfPiece = [&](unsigned k) {
+        ReachOf reachOf(db);
+        Piece& piece = found[k];
+        for (std::size_t i = all.size() * k / pieces; i < all.size() * (k + 1) / pieces; ++i) {
+            const auto* e = db.getAs<Entity>(all[i]);
+            if (!e) continue;
+            std::optional<Box> box = index.boundsAsIs(all[i]);
+            Reach r = reachOf.of(*e, 0);
+            double reach = r.width;
+            if (r.hasText && r.textHeight * pxPerUnit < 2) reach = std::max(reach, r.text);
+            if (box) {
+                double size = std::max(box->max.x - box->min.x, box->max.y - box->min.y);
+                reach += kChordSlack * size;
+            }
+            if (!box || r.anywhere || !(reach * pxPerUnit <= kMaxReachPx))
+                piece.everywhere.push_back(all[i]);
+            else
+                piece.reach = std::max(piece.reach, reach);
         }
-        if (!box || r.anywhere || !(reach * pxPerUnit <= kMaxReachPx)) {
-            everywhere_.push_back(h);
-            continue;
+    };
+    std::vector<std::thread> threads;
+    for (unsigned k = 1; k < pieces; ++k) {
+        try {
+            threads.emplace_back(reachOfPiece, k);
+        } catch (const std::exception&) {
+            break;  // no more threads to be had: the pieces left are done here
         }
-        reach_ = std::max(reach_, reach);
+    }
+    for (std::size_t k = threads.size() + 1; k < pieces; ++k)
+        reachOfPiece(static_cast<unsigned>(k));
+    reachOfPiece(0);
+    for (auto& t : threads) t.join();
+    for (const Piece& piece : found) {
+        everywhere_.insert(everywhere_.end(), piece.everywhere.begin(), piece.everywhere.end());
+        reach_ = std::max(reach_, piece.reach);
     }
     if (everywhere_.empty()) return;
-    order_.reserve(space->entities.size());
-    position = 0;
-    for (Handle h : space->entities) order_.emplace(h, position++);
+    order_.reserve(all.size());
+    std::size_t position = 0;
+    for (Handle h : all) order_.emplace(h, position++);
 }
 
 std::vector<Handle> TileCulling::entitiesIn(double x0, double y0, double x1, double y1) const {

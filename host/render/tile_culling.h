@@ -24,8 +24,8 @@ class SpatialIndex;
 namespace wendu::host::render {
 
 // How far the pens of a drawing carry ink beyond the geometry, in device units: the widest
-// line weight of its layers and entities (a dot is as wide as its pen), and a pixel of
-// antialiasing each side.
+// line weight of its layers and entities (a dot is as wide as its pen), and two pixels for
+// antialiasing.
 double inkReach(const Database& db, double pxPerMm, double thinnest);
 
 class TileCulling {
