@@ -89,9 +89,7 @@ bool paint(const Database& db, cairo_t* cr, const RenderOptions& o, double pageW
     cairo_surface_t* target = cairo_get_target(cr);
     bool pixels = cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE;
     bool modelSpace = o.block.empty();
-    if (pixels && modelSpace && o.threads != 1 &&
-        render::tileCount(static_cast<int>(pageW), static_cast<int>(pageH),
-                          TiledPicture{}.tileSize) > 1) {
+    if (pixels && modelSpace && render::tileCount(static_cast<int>(pageH), o.threads) > 1) {
         TiledPicture tiled;
         tiled.view = view;
         tiled.pxPerMm = pxPerMm;

@@ -17,21 +17,31 @@ namespace wendu::host::render {
 namespace {
 
 constexpr int kMaxThreads = 16;
-// Pixels drawn around a tile and not kept: near the edges of a surface cairo covers pixels a
-// little differently where paths leave it (with an apron of 4 pixels some pixels next to the
-// seams differ by a few levels from the whole picture's; with 64, none in the benchmark's
-// drawing).
-constexpr int kApron = 64;
+// Rows drawn above and below a tile and not kept.
+constexpr int kApron = 4;
+constexpr int kMinRows = 32;
 
 struct Tile {
     int x0, y0, x1, y1;
 };
 
+int threadsFor(int threads) {
+    if (threads <= 0) threads = static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(threads, 1, kMaxThreads);
+}
+
+int rowsOfTile(int height, int threads, int rows) {
+    if (rows <= 0) rows = std::max(kMinRows, (height + 3 * threads - 1) / (3 * threads));
+    return std::max(rows, 1);
+}
+
 }  // namespace
 
-int tileCount(int width, int height, int tileSize) {
-    if (tileSize <= 0) return 1;
-    return ((width + tileSize - 1) / tileSize) * ((height + tileSize - 1) / tileSize);
+int tileCount(int height, int threads, int rows) {
+    threads = threadsFor(threads);
+    if (threads == 1 || height <= 0) return 1;
+    int each = rowsOfTile(height, threads, rows);
+    return (height + each - 1) / each;
 }
 
 TiledOutcome paintTiled(const Database& db, const TiledPicture& picture, cairo_surface_t* surface,
@@ -58,14 +68,12 @@ TiledOutcome paintTiled(const Database& db, const TiledPicture& picture, cairo_s
         TileCulling culling(db, *index, picture.view,
                             inkReach(db, picture.pxPerMm, picture.thinnest));
 
-        const int size = std::max(picture.tileSize, 16);
+        int threads = threadsFor(picture.threads);
+        const int rows = rowsOfTile(height, threads, picture.rows);
         std::vector<Tile> tiles;
-        for (int y = 0; y < height; y += size)
-            for (int x = 0; x < width; x += size)
-                tiles.push_back({x, y, std::min(width, x + size), std::min(height, y + size)});
-        int threads = picture.threads > 0 ? picture.threads
-                                          : static_cast<int>(std::thread::hardware_concurrency());
-        threads = std::clamp(threads, 1, std::min<int>(kMaxThreads, tiles.size()));
+        for (int y = 0; y < height; y += rows)
+            tiles.push_back({0, y, width, std::min(height, y + rows)});
+        threads = std::min<int>(threads, tiles.size());
 
         std::atomic<std::size_t> budget(picture.budget > 0 ? picture.budget
                                                            : Painter::kDefaultBudget);
@@ -84,8 +92,10 @@ TiledOutcome paintTiled(const Database& db, const TiledPicture& picture, cairo_s
                     std::vector<Handle> entities =
                         culling.entitiesIn(tile.x0, tile.y0, tile.x1, tile.y1);
                     // The tile with an apron around it, drawn on a surface of its own.
-                    int ax0 = tile.x0 - kApron, ax1 = tile.x1 + kApron;
-                    int ay0 = tile.y0 - kApron, ay1 = tile.y1 + kApron;
+                    // Never beyond the picture: it ends where the picture does.
+                    int ax0 = tile.x0, ax1 = tile.x1;
+                    int ay0 = std::max(0, tile.y0 - kApron),
+                        ay1 = std::min(height, tile.y1 + kApron);
                     cairo_surface_t* part =
                         cairo_image_surface_create(format, ax1 - ax0, ay1 - ay0);
                     cairo_t* cr = cairo_create(part);

@@ -1,8 +1,11 @@
-// Pictures of model space drawn in tiles on all cores. Each tile is a window of the one
-// picture's pixels with a context of its own, translated to its place, and draws the entities
-// the spatial index finds near it (host/render/tile_culling.h) in drawing order; a painter
-// draws every entity on its own and clips what it draws to the tile, so the tiles together
-// are exactly the picture one painter draws. The budget of primitives is shared by the tiles.
+// Pictures of model space drawn in tiles on all cores. A tile is a band of rows as wide as the
+// picture, drawn on a surface of its own with a context translated to its place; it draws the
+// entities the spatial index finds near it (host/render/tile_culling.h) in drawing order, and
+// a painter draws every entity on its own, so the tiles together are exactly the picture one
+// painter draws. (Bands and not squares: cairo covers the pixels of a path that leaves a
+// surface sideways a little differently along the whole path, so a tile must end left and
+// right where the picture does; above and below, pixels do not depend on rows not drawn.)
+// The budget of primitives is shared by the tiles.
 #pragma once
 
 #include <cairo.h>
@@ -28,7 +31,7 @@ struct TiledPicture {
     TextMetrics* metrics = nullptr;  // the index's fonts; the tiles' metrics use its folders
     SpatialIndex* index = nullptr;   // the drawing's; none: one is made for the picture
     int threads = 0;                 // 0: one for each core
-    int tileSize = 256;              // pixels on a side
+    int rows = 0;                    // of a tile; 0: about three tiles for each thread
 };
 
 enum class TiledOutcome {
@@ -37,8 +40,8 @@ enum class TiledOutcome {
     Failed,    // `error` says why
 };
 
-// Tiles a picture of this size is cut into.
-int tileCount(int width, int height, int tileSize);
+// Tiles a picture of this height is cut into (threads as in TiledPicture).
+int tileCount(int height, int threads, int rows = 0);
 
 // Draws model space on `surface`, an image surface of the picture's size.
 TiledOutcome paintTiled(const Database& db, const TiledPicture& picture, cairo_surface_t* surface,

@@ -1,6 +1,6 @@
 // A picture drawn in tiles on several threads is the picture one painter draws, pixel for
 // pixel: entities across the seams of the tiles, budgets spent, the host's own index after
-// changes, and vector pages of a window hold only what shows.
+// changes; and vector pages of a window hold only what shows.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -18,12 +18,13 @@ namespace {
 constexpr std::uint32_t kWhite = 0xFFFFFF;
 constexpr double kPi = 3.14159265358979323846;
 
-// The window 0..70 × 0..50 at 700 × 500 pixels (ten a unit): tiles of 256 pixels meet at
-// x = 25.6 and 51.2 and at y = 24.4 (256 pixels from the top).
-constexpr double kSeamX1 = 25.6, kSeamX2 = 51.2, kSeamY = 24.4;
+// The window 0..70 × 0..50 at 700 × 500 pixels (ten a unit), cut into bands of 32 to 56 rows
+// (for three threads or all cores): the cases draw about these points, each entity across
+// several bands.
+constexpr double kX1 = 25.6, kX2 = 51.2, kY = 24.4;
 
 class TiledPlot : public ::testing::Test {
-  protected:
+  public:  // the cases of a table draw through these
     Database db = Database::makeNew();
 
     template <class T>
@@ -122,17 +123,17 @@ TEST_F(TiledPlot, TilesOnSeveralThreadsDrawTheOnePaintersPicture) {
          [](TiledPlot& t) {
              for (int i = 0; i < 24; ++i) {
                  double a = i * kPi / 12;
-                 t.line({kSeamX1 + 3 * std::cos(a), kSeamY + 3 * std::sin(a), 0},
-                        {kSeamX1 + 20 * std::cos(a), kSeamY + 20 * std::sin(a), 0}, 1 + i % 6);
+                 t.line({kX1 + 3 * std::cos(a), kY + 3 * std::sin(a), 0},
+                        {kX1 + 20 * std::cos(a), kY + 20 * std::sin(a), 0}, 1 + i % 6);
              }
              auto arc = std::make_unique<Arc>();
-             arc->center = {kSeamX2, kSeamY, 0};
+             arc->center = {kX2, kY, 0};
              arc->radius = 9.7;
              arc->startAngle = 10;
              arc->endAngle = 300;
              t.add(std::move(arc), 4);
              auto circle = std::make_unique<Circle>();
-             circle->center = {kSeamX1 + 0.05, kSeamY - 0.05, 0};
+             circle->center = {kX1 + 0.05, kY - 0.05, 0};
              circle->radius = 6.3;
              t.add(std::move(circle), 2);
          }},
@@ -140,23 +141,23 @@ TEST_F(TiledPlot, TilesOnSeveralThreadsDrawTheOnePaintersPicture) {
          [](TiledPlot& t) {
              auto text = std::make_unique<Text>();
              text->text = "Droga 25+600";
-             text->position = {kSeamX1 - 9, kSeamY - 1.2, 0};
+             text->position = {kX1 - 9, kY - 1.2, 0};
              text->height = 3;
              t.add(std::move(text), 7);
              auto turned = std::make_unique<Text>();
              turned->text = "Skrzyzowanie";
-             turned->position = {kSeamX2 - 5, kSeamY - 6, 0};
+             turned->position = {kX2 - 5, kY - 6, 0};
              turned->height = 2.5;
              turned->rotation = 35;
              t.add(std::move(turned), 1);
              auto tiny = std::make_unique<Text>();  // under two pixels: drawn as a stroke
              tiny->text = "a text too small to read";
-             tiny->position = {kSeamX1 - 3, kSeamY + 0.3, 0};
+             tiny->position = {kX1 - 3, kY + 0.3, 0};
              tiny->height = 0.1;
              t.add(std::move(tiny), 3);
              auto m = std::make_unique<MText>();
              m->contents = "Pas ruchu\\Pdo skretu";
-             m->location = {kSeamX2 - 4, kSeamY + 5, 0};
+             m->location = {kX2 - 4, kY + 5, 0};
              m->height = 2;
              t.add(std::move(m), 5);
          }},
@@ -166,18 +167,18 @@ TEST_F(TiledPlot, TilesOnSeveralThreadsDrawTheOnePaintersPicture) {
              HatchPath outer;
              outer.flags = 1 | 2;
              for (auto [x, y] : {std::pair{-6.0, -5.0}, {7.0, -4.0}, {6.0, 6.0}, {-5.0, 5.5}})
-                 outer.vertices.push_back({kSeamX2 + x, kSeamY + y, 0, 0, 0});
+                 outer.vertices.push_back({kX2 + x, kY + y, 0, 0, 0});
              HatchPath hole;
              hole.flags = 2;
              for (auto [x, y] : {std::pair{-2.0, -2.0}, {2.0, -2.0}, {2.0, 2.0}, {-2.0, 2.0}})
-                 hole.vertices.push_back({kSeamX2 + x, kSeamY + y, 0, 0, 0});
+                 hole.vertices.push_back({kX2 + x, kY + y, 0, 0, 0});
              solid->paths = {outer, hole};
              t.add(std::move(solid), 3);
              auto lines = std::make_unique<Hatch>();
              HatchPath path;
              path.flags = 1 | 2;
              for (auto [x, y] : {std::pair{-7.0, -6.0}, {8.0, -6.0}, {5.0, 7.0}})
-                 path.vertices.push_back({kSeamX1 + x, kSeamY + y, 0, 0, 0});
+                 path.vertices.push_back({kX1 + x, kY + y, 0, 0, 0});
              lines->paths.push_back(path);
              lines->solid = false;
              lines->pattern = "ANSI31";
@@ -191,9 +192,9 @@ TEST_F(TiledPlot, TilesOnSeveralThreadsDrawTheOnePaintersPicture) {
         {"block references and an array across the seams",
          [](TiledPlot& t) {
              t.addPostBlock();
-             t.post({kSeamX1 + 0.5, kSeamY - 0.3, 0}, 30, 2, "A-7");
-             t.post({kSeamX2 - 1, kSeamY + 1, 0}, -70, 1.5, "B-33");
-             Insert& array = t.post({kSeamX1 - 12, kSeamY - 8, 0}, 10, 1, "D-1");
+             t.post({kX1 + 0.5, kY - 0.3, 0}, 30, 2, "A-7");
+             t.post({kX2 - 1, kY + 1, 0}, -70, 1.5, "B-33");
+             Insert& array = t.post({kX1 - 12, kY - 8, 0}, 10, 1, "D-1");
              array.columns = 12;
              array.rows = 4;
              array.columnSpacing = 4.5;
@@ -201,21 +202,21 @@ TEST_F(TiledPlot, TilesOnSeveralThreadsDrawTheOnePaintersPicture) {
          }},
         {"line weights, wide polylines and points across the seams",
          [](TiledPlot& t) {
-             t.line({kSeamX1 - 10, kSeamY + 3, 0}, {kSeamX2 + 10, kSeamY - 2, 0}, 1, 200);
-             t.line({kSeamX1 - 0.02, 2, 0}, {kSeamX1 + 0.02, 48, 0}, 5, 50);
+             t.line({kX1 - 10, kY + 3, 0}, {kX2 + 10, kY - 2, 0}, 1, 200);
+             t.line({kX1 - 0.02, 2, 0}, {kX1 + 0.02, 48, 0}, 5, 50);
              auto wide = std::make_unique<LwPolyline>();
              wide->hasConstantWidth = true;
              wide->constantWidth = 1.5;
              for (auto [x, y, b] : {std::tuple{-8.0, -3.0, 0.0}, {2.0, -1.0, 0.4}, {9.0, 4.0, 0.0}})
-                 wide->vertices.push_back({kSeamX2 + x, kSeamY + y, 0, 0, b});
+                 wide->vertices.push_back({kX2 + x, kY + y, 0, 0, b});
              t.add(std::move(wide), 2);
              auto varying = std::make_unique<LwPolyline>();
              for (auto [x, y, w] : {std::tuple{-6.0, 6.0, 0.2}, {0.0, 5.0, 2.4}, {7.0, 8.0, 0.5}})
-                 varying->vertices.push_back({kSeamX1 + x, kSeamY + y, w, w / 2, 0.2});
+                 varying->vertices.push_back({kX1 + x, kY + y, w, w / 2, 0.2});
              t.add(std::move(varying), 4);
-             for (double x : {kSeamX1 - 0.05, kSeamX2 + 0.02}) {
+             for (double x : {kX1 - 0.05, kX2 + 0.02}) {
                  auto point = std::make_unique<PointEntity>();
-                 point->position = {x, kSeamY + 0.04, 0};
+                 point->position = {x, kY + 0.04, 0};
                  t.add(std::move(point), 1, 100);
              }
          }},
@@ -230,15 +231,15 @@ TEST_F(TiledPlot, TilesOnSeveralThreadsDrawTheOnePaintersPicture) {
                  dashed->patternLength += std::fabs(length);
              }
              t.db.addRecord(TableId::Linetype, std::move(dashed));
-             Line& l = t.line({kSeamX1 - 15, kSeamY - 10, 0}, {kSeamX2 + 12, kSeamY + 9, 0}, 1, 50);
+             Line& l = t.line({kX1 - 15, kY - 10, 0}, {kX2 + 12, kY + 9, 0}, 1, 50);
              l.linetype = "DASHED";
              auto xline = std::make_unique<XLine>();
-             xline->start = {kSeamX1, kSeamY, 0};
+             xline->start = {kX1, kY, 0};
              xline->direction = {1, -0.35, 0};
              XLine& x = t.add(std::move(xline), 6);
              x.linetype = "DASHED";
              auto ray = std::make_unique<Ray>();
-             ray->start = {kSeamX2 + 0.3, 3, 0};
+             ray->start = {kX2 + 0.3, 3, 0};
              ray->direction = {-0.2, 1, 0};
              t.add(std::move(ray), 3, 35);
          }},
@@ -324,7 +325,7 @@ TEST_F(TiledPlot, TheHostsIndexIsFollowedThroughChanges) {
     RenderOptions o = options(0);
     o.index = &index;
     EXPECT_EQ(difference(plot(options(1)), plot(o)), "");
-    Line& moved = line({kSeamX1 - 5, 40, 0}, {kSeamX2 + 5, 40, 0}, 3, 100);
+    Line& moved = line({kX1 - 5, 40, 0}, {kX2 + 5, 40, 0}, 3, 100);
     Line& erased = line({2, 45, 0}, {60, 2, 0}, 5);
     db.erase(erased.handle);
     moved.start.y = moved.end.y = 10;
