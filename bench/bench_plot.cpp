@@ -391,15 +391,16 @@ int main(int argc, char** argv) {
     std::printf("%-28s %9s %10s\n", "operation", "seconds", "peak MB");
     std::printf("%s\n", std::string(49, '-').c_str());
     std::printf("%-28s %9.2f %10.0f\n", "build the drawing", field(line, "build"), buildPeak / kMB);
-    std::printf("%-28s %9.2f %10.0f\n", "plot to PNG", field(line, "plot"), peak / kMB);
+    std::printf("%-28s %9.2f %10.0f\n", o.threads == 1 ? "plot to PNG, one painter" : "plot to PNG",
+                field(line, "plot"), peak / kMB);
     std::printf("plotting adds %.0f MB to the drawing held in memory\n", (peak - buildPeak) / kMB);
     if (!o.json.empty()) {
         std::ofstream json(o.json, std::ios::app);
         char row[256];
         std::snprintf(row, sizeof row,
-                      "{\"bench\": \"plot\", \"operation\": \"plot to PNG\", \"size\": %ld, "
+                      "{\"bench\": \"plot\", \"operation\": \"plot to PNG%s\", \"size\": %ld, "
                       "\"seconds\": %.6f, \"peak_bytes\": %.0f}\n",
-                      o.entities, field(line, "plot"), peak);
+                      o.threads == 1 ? ", one painter" : "", o.entities, field(line, "plot"), peak);
         json << row;
     }
     if (ownOut && !o.keep) fs::remove(o.out);
