@@ -31,7 +31,9 @@ int threadsFor(int threads) {
 }
 
 int rowsOfTile(int height, int threads, int rows) {
-    if (rows <= 0) rows = std::max(kMinRows, (height + 3 * threads - 1) / (3 * threads));
+    // Two for each thread: each entity across two bands is drawn twice, and the threads
+    // still share the work out when some bands hold more than others.
+    if (rows <= 0) rows = std::max(kMinRows, (height + 2 * threads - 1) / (2 * threads));
     return std::max(rows, 1);
 }
 

@@ -31,7 +31,7 @@ struct TiledPicture {
     TextMetrics* metrics = nullptr;  // the index's fonts; the tiles' metrics use its folders
     SpatialIndex* index = nullptr;   // the drawing's; none: one is made for the picture
     int threads = 0;                 // 0: one for each core
-    int rows = 0;                    // of a tile; 0: about three tiles for each thread
+    int rows = 0;                    // of a tile; 0: about two tiles for each thread
 };
 
 enum class TiledOutcome {

@@ -18,7 +18,7 @@ namespace {
 constexpr std::uint32_t kWhite = 0xFFFFFF;
 constexpr double kPi = 3.14159265358979323846;
 
-// The window 0..70 × 0..50 at 700 × 500 pixels (ten a unit), cut into bands of 32 to 56 rows
+// The window 0..70 × 0..50 at 700 × 500 pixels (ten a unit), cut into bands of 32 to 84 rows
 // (for three threads or all cores): the cases draw about these points, each entity across
 // several bands.
 constexpr double kX1 = 25.6, kX2 = 51.2, kY = 24.4;
