@@ -199,18 +199,18 @@ std::optional<Extents> renderExtents(const Database& db, const std::string& bloc
         measurePiece(static_cast<unsigned>(k));
     measurePiece(0);
     for (auto& t : threads) t.join();
-    Piece all_;
+    Piece together;
     for (const Piece& p : measured) {
         if (p.empty) continue;
-        if (all_.empty) {
-            all_ = p;
+        if (together.empty) {
+            together = p;
             continue;
         }
-        all_.min = {std::min(all_.min.x, p.min.x), std::min(all_.min.y, p.min.y)};
-        all_.max = {std::max(all_.max.x, p.max.x), std::max(all_.max.y, p.max.y)};
+        together.min = {std::min(together.min.x, p.min.x), std::min(together.min.y, p.min.y)};
+        together.max = {std::max(together.max.x, p.max.x), std::max(together.max.y, p.max.y)};
     }
-    if (all_.empty) return {};
-    return Extents{{all_.min.x, all_.min.y, 0}, {all_.max.x, all_.max.y, 0}};
+    if (together.empty) return {};
+    return Extents{{together.min.x, together.min.y, 0}, {together.max.x, together.max.y, 0}};
 }
 
 RenderResult renderToFile(const Database& db, const std::string& path, PlotFormat format,

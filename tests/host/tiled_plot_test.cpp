@@ -354,5 +354,29 @@ TEST_F(TiledPlot, AVectorPageOfAWindowHoldsOnlyWhatShows) {
     EXPECT_LT(paths, 10u);
 }
 
+TEST_F(TiledPlot, ExtentsOfALargeDrawingMeasuredInPiecesReachAllOfIt) {
+    // Enough entities to be measured in pieces on several threads: a circle first, a text and
+    // a line last, far from the many lines between.
+    auto circle = std::make_unique<Circle>();
+    circle->center = {-100, -50, 0};
+    circle->radius = 5;
+    add(std::move(circle));
+    for (int i = 0; i < 30000; ++i)
+        line({i % 100 * 0.1, i / 100 * 0.03, 0}, {i % 100 * 0.1 + 0.05, 1, 0});
+    auto text = std::make_unique<Text>();
+    text->text = "Koniec";
+    text->position = {500, 300, 0};
+    text->height = 4;
+    add(std::move(text));
+    line({-20, 30, 0}, {-20, 320, 0});
+    auto box = renderExtents(db);
+    ASSERT_TRUE(box.has_value());
+    EXPECT_NEAR(box->min.x, -105, 0.1);
+    EXPECT_NEAR(box->min.y, -55, 0.1);
+    EXPECT_GT(box->max.x, 510);  // the text's letters, not only its insertion point
+    EXPECT_LT(box->max.x, 540);
+    EXPECT_NEAR(box->max.y, 320, 1e-9);
+}
+
 }  // namespace
 }  // namespace wendu::host
