@@ -1,6 +1,6 @@
 // Plotting speed and peak memory of the renderer on a large generated drawing.
 //
-//   bench_plot [--entities N] [--size WxH] [--out FILE.png] [--keep]
+//   bench_plot [--entities N] [--size WxH] [--threads N] [--out FILE.png] [--keep]
 //
 // The drawing is built through the database API in a fresh child process (the program runs
 // itself again with a hidden "--child" sub-command), which then plots its model space to a PNG
@@ -253,6 +253,7 @@ struct Options {
     int width = 1600, height = 1200;
     std::string out;
     bool keep = false;
+    int threads = 0;   // the renderer's threads (0: one for each core, 1: one painter)
     std::string json;  // --json FILE: the plot's row appended as a JSON line, for the report
 };
 
@@ -266,6 +267,7 @@ int child(const Options& o) {
     RenderOptions ro;
     ro.width = o.width;
     ro.height = o.height;
+    ro.threads = o.threads;
     start = std::chrono::steady_clock::now();
     RenderResult r = renderToFile(db, o.out, PlotFormat::Png, ro);
     double plot = secondsSince(start);
@@ -294,9 +296,12 @@ std::optional<long> parseCount(std::string_view s) {
 void usage() {
     std::fprintf(
         stderr,
-        "usage: bench_plot [--entities N] [--size WxH] [--out FILE.png] [--keep] [--json F]\n"
+        "usage: bench_plot [--entities N] [--size WxH] [--threads N] [--out FILE.png] [--keep]\n"
+        "                  [--json F]\n"
         "  --entities N   model-space entities of the drawing (default 1000000)\n"
         "  --size WxH     picture size in pixels (default 1600x1200)\n"
+        "  --threads N    threads drawing the tiles (default 0: one for each core; 1: the\n"
+        "                 whole picture by one painter)\n"
         "  --out FILE     the picture (default a file in /tmp, removed afterwards)\n"
         "  --keep         keep the picture\n"
         "  --json FILE    append the plot's time and peak to FILE as a JSON line\n");
@@ -313,6 +318,10 @@ std::optional<Options> parseOptions(int argc, char** argv, bool& isChild) {
             o.keep = true;
         } else if (a == "--json" && hasValue) {
             o.json = argv[++i];
+        } else if (a == "--threads" && hasValue) {
+            auto n = parseCount(argv[++i]);
+            if (!n || *n > 64) return std::nullopt;
+            o.threads = static_cast<int>(*n);
         } else if (a == "--entities" && hasValue) {
             auto n = parseCount(argv[++i]);
             if (!n) return std::nullopt;
@@ -359,8 +368,9 @@ int main(int argc, char** argv) {
     std::string self = fs::read_symlink("/proc/self/exe").string();
     std::string entities = std::to_string(o.entities);
     std::string size = std::to_string(o.width) + "x" + std::to_string(o.height);
-    ChildProcess plot = runCapturingOutput(
-        {self, "--child", "--entities", entities, "--size", size, "--out", o.out});
+    ChildProcess plot =
+        runCapturingOutput({self, "--child", "--entities", entities, "--size", size, "--threads",
+                            std::to_string(o.threads), "--out", o.out});
     if (!plot.started) {
         std::fprintf(stderr, "%s\n", plot.failure.c_str());
         return 1;
@@ -381,15 +391,16 @@ int main(int argc, char** argv) {
     std::printf("%-28s %9s %10s\n", "operation", "seconds", "peak MB");
     std::printf("%s\n", std::string(49, '-').c_str());
     std::printf("%-28s %9.2f %10.0f\n", "build the drawing", field(line, "build"), buildPeak / kMB);
-    std::printf("%-28s %9.2f %10.0f\n", "plot to PNG", field(line, "plot"), peak / kMB);
+    std::printf("%-28s %9.2f %10.0f\n", o.threads == 1 ? "plot to PNG, one painter" : "plot to PNG",
+                field(line, "plot"), peak / kMB);
     std::printf("plotting adds %.0f MB to the drawing held in memory\n", (peak - buildPeak) / kMB);
     if (!o.json.empty()) {
         std::ofstream json(o.json, std::ios::app);
         char row[256];
         std::snprintf(row, sizeof row,
-                      "{\"bench\": \"plot\", \"operation\": \"plot to PNG\", \"size\": %ld, "
+                      "{\"bench\": \"plot\", \"operation\": \"plot to PNG%s\", \"size\": %ld, "
                       "\"seconds\": %.6f, \"peak_bytes\": %.0f}\n",
-                      o.entities, field(line, "plot"), peak);
+                      o.threads == 1 ? ", one painter" : "", o.entities, field(line, "plot"), peak);
         json << row;
     }
     if (ownOut && !o.keep) fs::remove(o.out);

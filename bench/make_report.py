@@ -298,11 +298,12 @@ def goal_lines(rows, peers, sizes, canvas=None):
     if t is not None:
         goal("the scarp between two %s-vertex edges under 10 s and 500 MB" % "{:,}".format(big),
              "%s, %s MB" % (fmt_seconds(t), fmt_mb(peak)), t < 10 and (peak or 0) < 500e6)
-    plot = find_op(rows, "plot:")
-    t = get(plot) if plot else None
+    t = get("plot:plot to PNG")
+    one = get("plot:plot to PNG, one painter")
     if t is not None and big == 1000000:
+        against = "; one painter in this run: %s, %.1f ×" % (fmt_seconds(one), one / t) if one else ""
         goal("a plot of %s entities 4 × faster than before (10.43 s on this machine)" % "{:,}".format(big),
-             "%s (%.1f ×)" % (fmt_seconds(t), 10.43 / t), 10.43 / t >= 4)
+             "%s (%.1f ×%s)" % (fmt_seconds(t), 10.43 / t, against), 10.43 / t >= 4)
     out.append("")
     return out
 
@@ -341,6 +342,7 @@ def main():
     if os.path.exists(exe("bench_plot")):
         for n in sizes:
             run([exe("bench_plot"), "--entities", str(n), "--json", data], log)
+            run([exe("bench_plot"), "--entities", str(n), "--threads", "1", "--json", data], log)
     # The canvas writes lines of its own shape (by entities, not by operation): a file apart.
     canvas_data = os.path.join(work, "canvas.jsonl")
     if os.path.exists(exe("bench_canvas")):
@@ -419,9 +421,16 @@ def main():
                      None, "Descriptions of markings, arrows, signs, plates and signal heads with "
                      "their attributes and a post for every tenth, read through the host and "
                      "summed as `wendu schedule` does.")
-    if any(op.startswith("plot:") for op, _ in rows):
-        out += table("Plot to PNG (1600 × 1200)", "entities", rows, sizes, find("plot:"), None,
-                     "The same mix of entities as the DXF drawing, rendered with cairo.")
+    if any(op == "plot:plot to PNG" for op, _ in rows):
+        out += table("Plot to PNG (1600 × 1200)", "entities", rows, sizes, "plot:plot to PNG", None,
+                     "The same mix of entities as the DXF drawing, rendered with cairo in bands of "
+                     "rows on all cores, each band drawing what the spatial index finds there "
+                     "(the index built for the plot is in the time).")
+    if any(op == "plot:plot to PNG, one painter" for op, _ in rows):
+        out += table("Plot to PNG by one painter (1600 × 1200)", "entities", rows, sizes,
+                     "plot:plot to PNG, one painter", None,
+                     "The same plot drawn whole by one painter on one thread (`--threads 1`), "
+                     "as plots were drawn before.")
     out += canvas_lines(canvas, sizes)
     out += peer_lines(peers)
     out[out.index("## Results"):out.index("## Results")] = goal_lines(rows, peers, sizes, canvas)
@@ -442,7 +451,7 @@ def main():
         "| `bench_schedule` | the quantities schedule of a drawing of description blocks, and its "
         "CSV and JSON texts | `--size N --json F` |",
         "| `bench_plot` | building a drawing and plotting it to a 1600 × 1200 PNG, in a child process "
-        "| `--entities N --size WxH --out F --keep --json F` |",
+        "| `--entities N --size WxH --threads N --out F --keep --json F` |",
         "| `bench_canvas` | the desktop canvas without a window: the host's index as the canvas "
         "asks it, view pictures, hover picks and object snaps | `--entities N --size WxH --json F` |",
         "",

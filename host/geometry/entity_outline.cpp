@@ -215,8 +215,9 @@ void outline(const Database& db, const Entity& e, std::vector<Chain>& out, int d
         case Kind::Text:
         case Kind::Attrib: {
             auto& t = static_cast<const Text&>(e);
-            textOutline(metrics.get().layoutText(db, t, t.text), ocsToWcs(t.position, t.normal),
-                        out);
+            // the box alone: the glyphs are not wanted here
+            textOutline(metrics.get().layoutText(db, t, t.text, true),
+                        ocsToWcs(t.position, t.normal), out);
             break;
         }
         case Kind::AttDef: {
@@ -224,7 +225,7 @@ void outline(const Database& db, const Entity& e, std::vector<Chain>& out, int d
             // shows, with its text.
             auto& a = static_cast<const AttDef&>(e);
             if (depth > 0 && (!(a.flags & 2) || (a.flags & 1))) break;
-            textOutline(metrics.get().layoutText(db, a, depth > 0 ? a.text : a.tag),
+            textOutline(metrics.get().layoutText(db, a, depth > 0 ? a.text : a.tag, true),
                         ocsToWcs(a.position, a.normal), out);
             break;
         }

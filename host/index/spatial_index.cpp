@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "host/database/name_case.h"
+#include "host/text/text_metrics.h"
 
 namespace wendu::host {
 
@@ -205,28 +206,38 @@ void SpatialIndex::build() {
     auto* space = db_.getAs<BlockRecord>(modelSpace_);
     std::vector<Handle> handles;
     if (space) handles.assign(space->entities.begin(), space->entities.end());
-    // Boxes of the plain geometry on all cores; texts and block references (which lay out
-    // texts with the one set of fonts) on this thread.
+    // Boxes on all cores.
     std::vector<Box> boxes(handles.size());
     std::vector<char> exact(handles.size(), 0);
     std::vector<const Entity*> entities(handles.size());
     for (std::size_t i = 0; i < handles.size(); ++i) entities[i] = db_.getAs<Entity>(handles[i]);
     unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, 16u);
     if (handles.size() < 20000) workers = 1;
-    auto boxesOf = [&](std::size_t from, std::size_t to) {
-        for (std::size_t i = from; i < to; ++i)
-            if (entities[i] && outlinedWithoutText(entities[i]->kind)) {
-                bool flag = false;
-                boxes[i] = finiteBox(outlineOf(*entities[i]), flag);
-                exact[i] = flag;
+    // Texts and block references lay out texts: the other threads with metrics of their own
+    // in the same fonts (a text metrics is not shared between threads).
+    std::vector<std::string> folders;
+    if (metrics_) folders = metrics_->fontFolders();
+    auto boxesOf = [&](std::size_t from, std::size_t to, bool own) {
+        std::unique_ptr<TextMetrics> local;
+        for (std::size_t i = from; i < to; ++i) {
+            const Entity* e = entities[i];
+            if (!e) continue;
+            TextMetrics* m = metrics_;
+            if (own && !outlinedWithoutText(e->kind)) {
+                if (!local) local = std::make_unique<TextMetrics>(folders);
+                m = local.get();
             }
+            bool flag = false;
+            boxes[i] = finiteBox(entityOutline(db_, *e, m), flag);
+            exact[i] = flag;
+        }
     };
     std::vector<std::thread> threads;
     std::size_t step = (handles.size() + workers - 1) / workers;
     for (unsigned w = 1; w < workers; ++w)
         threads.emplace_back(boxesOf, std::min(handles.size(), w * step),
-                             std::min(handles.size(), (w + 1) * step));
-    boxesOf(0, std::min(handles.size(), step));
+                             std::min(handles.size(), (w + 1) * step), true);
+    boxesOf(0, std::min(handles.size(), step), false);
     for (auto& t : threads) t.join();
 
     std::vector<TreeValue> values;
@@ -237,11 +248,6 @@ void SpatialIndex::build() {
         if (!e) continue;
         Entry& entry = entries_[handles[i]];
         entry.order = nextOrder_++;
-        if (!outlinedWithoutText(e->kind)) {
-            bool flag = false;
-            boxes[i] = finiteBox(outlineOf(*e), flag);
-            exact[i] = flag;
-        }
         if (e->kind == Kind::Insert) {
             std::string name = foldNameCase(static_cast<const Insert*>(e)->block);
             references_[name].insert(handles[i]);
@@ -310,6 +316,10 @@ std::vector<Handle> SpatialIndex::inDrawingOrder(std::vector<Handle> handles) co
 
 std::vector<Handle> SpatialIndex::query(const Box& box) {
     update();
+    return queryAsIs(box);
+}
+
+std::vector<Handle> SpatialIndex::queryAsIs(const Box& box) const {
     if (box.empty) return {};
     std::vector<Handle> out;
     tree_->rtree.query(
@@ -376,6 +386,10 @@ std::vector<Handle> SpatialIndex::select(const Box& window, bool crossing) {
 
 std::optional<Box> SpatialIndex::bounds(Handle h) {
     update();
+    return boundsAsIs(h);
+}
+
+std::optional<Box> SpatialIndex::boundsAsIs(Handle h) const {
     auto it = entries_.find(h);
     if (it == entries_.end() || it->second.box.empty) return std::nullopt;
     return it->second.box;

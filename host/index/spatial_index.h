@@ -44,6 +44,9 @@ class SpatialIndex : private DatabaseListener {
     // Entities whose bounding boxes meet `box` (XY plane), in drawing order. The cheap first
     // step of every question; the answers below then look at the exact outlines.
     std::vector<Handle> query(const Box& box);
+    // The same from the tree as it stands, without bringing it up to date: for several
+    // threads asking at once after update().
+    std::vector<Handle> queryAsIs(const Box& box) const;
     // Entities whose bounding boxes lie wholly inside `box`, in drawing order.
     std::vector<Handle> queryInside(const Box& box);
 
@@ -66,6 +69,8 @@ class SpatialIndex : private DatabaseListener {
     std::optional<Box> bounds(Handle h);
     // The box of every indexed entity (what "zoom to extents" shows); empty when there is none.
     Box extents();
+    // The same from the tree as it stands (see queryAsIs).
+    std::optional<Box> boundsAsIs(Handle h) const;
     // Entities in the tree.
     std::size_t size();
     // Brings the tree up to date now; every question does it first.

@@ -63,8 +63,9 @@ void Painter::drawUnbounded(const Vec3& start, const Vec3& direction, bool bothW
     Affine toDevice = view_ * in.m;
     Pt ds = toDevice.apply(s), de = toDevice.apply({s.x + d.x, s.y + d.y});
     Pt dd{de.x - ds.x, de.y - ds.y};
-    double x0, y0, x1, y1;
-    cairo_clip_extents(cr_, &x0, &y0, &x1, &y1);
+    // Cut to the whole picture, not to a tile of it: every tile strokes the same line.
+    double x0 = 0, y0 = 0, x1 = pictureW_, y1 = pictureH_;
+    if (!(pictureW_ > 0 && pictureH_ > 0)) cairo_clip_extents(cr_, &x0, &y0, &x1, &y1);
     double m = pen.widthPx + 2;
     x0 -= m, y0 -= m, x1 += m, y1 += m;
     // the parameters (world lengths from the start) where the line is inside the view

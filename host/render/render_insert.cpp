@@ -41,6 +41,40 @@ const Painter::Box& Painter::blockBox(const BlockRecord& block) {
     return (*boxes_)[&block] = box;
 }
 
+long Painter::CopyRange::start() const {
+    if (last < first) return -1;
+    long c = first;
+    if (lo > c) c = first + (lo - first + step - 1) / step * step;
+    if (c > last) c = last;  // the last is drawn too
+    return c >= lo && c <= hi ? c : -1;
+}
+
+long Painter::CopyRange::next(long c) const {
+    if (c >= last) return -1;
+    long n = c + step > last ? last : c + step;
+    return n <= hi ? n : -1;
+}
+
+void Painter::copiesInView(CopyRange& r, double spacing, double boxLo, double boxHi, double viewLo,
+                           double viewHi, double pxPerUnit) {
+    if (r.last == 0 || spacing == 0) {
+        if (boxHi < viewLo || boxLo > viewHi) r.last = -1;
+        return;
+    }
+    // c × spacing + [boxLo, boxHi] meets [viewLo, viewHi]
+    double a = (viewLo - boxHi) / spacing, b = (viewHi - boxLo) / spacing;
+    if (a > b) std::swap(a, b);
+    double first = std::max(0.0, std::ceil(a)), last = std::min<double>(r.last, std::floor(b));
+    if (!(first <= last)) {
+        r.last = -1;
+        return;
+    }
+    r.first = static_cast<int>(first);
+    r.last = static_cast<int>(last);
+    double apart = std::fabs(spacing) * pxPerUnit;
+    if (apart < 0.5) r.step = static_cast<int>(std::min(std::ceil(0.5 / apart), 1e9));
+}
+
 void Painter::visibleCopies(const Insert& ins, const Affine& lattice, const Box& box,
                             CopyRange& cols, CopyRange& rows) const {
     cols = {0, std::max(ins.columns, 1) - 1, 1};
@@ -65,36 +99,33 @@ void Painter::visibleCopies(const Insert& ins, const Affine& lattice, const Box&
                    lattice.a / det,
                    (lattice.c * lattice.f - lattice.d * lattice.e) / det,
                    (lattice.b * lattice.e - lattice.a * lattice.f) / det};
-    Pt lo{1e300, 1e300}, hi{-1e300, -1e300};
-    for (Pt corner : {Pt{0, 0}, Pt{pictureW_, 0}, Pt{0, pictureH_}, Pt{pictureW_, pictureH_}}) {
-        Pt q = inverse.apply(corner);
-        if (!finite(q)) return;
-        lo = {std::min(lo.x, q.x), std::min(lo.y, q.y)};
-        hi = {std::max(hi.x, q.x), std::max(hi.y, q.y)};
-    }
-    auto range = [](CopyRange& r, double spacing, double boxLo, double boxHi, double viewLo,
-                    double viewHi, double pxPerUnit) {
-        if (r.last == 0 || spacing == 0) {
-            if (boxHi < viewLo || boxLo > viewHi) r.last = -1;
-            return;
+    // A rectangle of device space in the array's coordinates.
+    auto inArray = [&](Rect r, Pt& lo, Pt& hi) {
+        lo = {1e300, 1e300}, hi = {-1e300, -1e300};
+        for (Pt corner : {Pt{r.x0, r.y0}, Pt{r.x1, r.y0}, Pt{r.x0, r.y1}, Pt{r.x1, r.y1}}) {
+            Pt q = inverse.apply(corner);
+            if (!finite(q)) return false;
+            lo = {std::min(lo.x, q.x), std::min(lo.y, q.y)};
+            hi = {std::max(hi.x, q.x), std::max(hi.y, q.y)};
         }
-        // c × spacing + [boxLo, boxHi] meets [viewLo, viewHi]
-        double a = (viewLo - boxHi) / spacing, b = (viewHi - boxLo) / spacing;
-        if (a > b) std::swap(a, b);
-        double first = std::max(0.0, std::ceil(a)), last = std::min<double>(r.last, std::floor(b));
-        if (!(first <= last)) {
-            r.last = -1;
-            return;
-        }
-        r.first = static_cast<int>(first);
-        r.last = static_cast<int>(last);
-        double apart = std::fabs(spacing) * pxPerUnit;
-        if (apart < 0.5) r.step = static_cast<int>(std::min(std::ceil(0.5 / apart), 1e9));
+        return true;
     };
+    Pt lo, hi;
+    if (!inArray(Rect{0, 0, pictureW_, pictureH_}, lo, hi)) return;
     // Pixels per unit along each axis of the array.
     double pxCol = std::hypot(lattice.a, lattice.b), pxRow = std::hypot(lattice.c, lattice.d);
-    range(cols, ins.columnSpacing, box.min.x, box.max.x, lo.x, hi.x, pxCol);
-    range(rows, ins.rowSpacing, box.min.y, box.max.y, lo.y, hi.y, pxRow);
+    copiesInView(cols, ins.columnSpacing, box.min.x, box.max.x, lo.x, hi.x, pxCol);
+    copiesInView(rows, ins.rowSpacing, box.min.y, box.max.y, lo.y, hi.y, pxRow);
+    // A tile draws of the picture's copies those that reach into it, so that it thins out a
+    // dense array exactly as the whole picture does.
+    if (tile_.x0 == 0 && tile_.y0 == 0 && tile_.x1 == pictureW_ && tile_.y1 == pictureH_) return;
+    Pt tileLo, tileHi;
+    if (!inArray(tile_, tileLo, tileHi)) return;
+    CopyRange tileCols = cols, tileRows = rows;
+    copiesInView(tileCols, ins.columnSpacing, box.min.x, box.max.x, tileLo.x, tileHi.x, pxCol);
+    copiesInView(tileRows, ins.rowSpacing, box.min.y, box.max.y, tileLo.y, tileHi.y, pxRow);
+    cols.lo = tileCols.first, cols.hi = tileCols.last;
+    rows.lo = tileRows.first, rows.hi = tileRows.last;
 }
 
 void Painter::drawInsert(const Insert& ins, const Inherited& in, const Pen& pen,
@@ -161,16 +192,14 @@ void Painter::drawInsert(const Insert& ins, const Inherited& in, const Pen& pen,
         CopyRange cols, rows;
         visibleCopies(ins, view_ * toLattice, box, cols, rows);
         if (measuring_) cols.last = rows.last = -1;  // measured above
-        for (long r = rows.first; r <= rows.last && !cutShort_; r += rows.step)
-            for (long c = cols.first; c <= cols.last && !cutShort_; c += cols.step) {
+        // The last of a stepped range is drawn too: the array's end shows.
+        for (long r = rows.start(); r >= 0 && !cutShort_; r = rows.next(r))
+            for (long c = cols.start(); c >= 0 && !cutShort_; c = cols.next(c)) {
                 child.m = toLattice * Affine::translate(c * ins.columnSpacing, r * ins.rowSpacing) *
                           blockToLattice;
                 if (!(std::fabs(child.m.det()) > 1e-300) || !std::isfinite(child.m.det())) continue;
                 for (Handle h : block->entities)
                     if (auto* e = entity(h)) drawEntity(*e, child);
-                // The last of a stepped range is drawn too: the array's end shows.
-                if (c + cols.step > cols.last && c != cols.last && cols.step > 1)
-                    c = cols.last - cols.step;
             }
     }
     // the attributes of a multiple insert repeat at each place of its array

@@ -96,6 +96,19 @@ Painter::Painter(const Database& db, cairo_t* cr, const Affine& view, double pxP
     metrics_ = metrics ? metrics : ownMetrics_.get();
     ltscale_ = headerNumber(db, "$LTSCALE", 1);
     if (!(ltscale_ > 0)) ltscale_ = 1;
+    if (cr_) cairo_get_matrix(cr_, &base_);
+}
+
+bool Painter::spendShared(std::size_t n) {
+    std::size_t left = sharedBudget_->load(std::memory_order_relaxed);
+    do {
+        if (n > left) {
+            sharedBudget_->store(0, std::memory_order_relaxed);
+            cutShort_ = true;
+            return false;
+        }
+    } while (!sharedBudget_->compare_exchange_weak(left, left - n, std::memory_order_relaxed));
+    return true;
 }
 
 void Painter::cover(Pt p) {
@@ -144,16 +157,14 @@ const Entity* Painter::entity(Handle h) const {
 void Painter::drawBlock(const BlockRecord& block) {
     Inherited in;
     for (Handle h : block.entities)
-        if (auto* e = entity(h)) drawEntity(*e, in);
-    flush();
+        if (auto* e = entity(h)) drawEntity(*e, in), flush();
     measureDeferred();
 }
 
 void Painter::drawEntities(const std::vector<Handle>& handles) {
     Inherited in;
     for (Handle h : handles)
-        if (auto* e = entity(h)) drawEntity(*e, in);
-    flush();
+        if (auto* e = entity(h)) drawEntity(*e, in), flush();
     measureDeferred();
 }
 

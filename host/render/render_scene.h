@@ -5,8 +5,10 @@
 
 #include <cairo.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -74,6 +76,9 @@ class Painter {
     Painter(const Database& db, cairo_t* cr, const Affine& view, double pxPerMm, bool measuring,
             TextMetrics* metrics = nullptr);
 
+    // Each entity of model space or of the block drawn is stroked on its own (its thin lines
+    // are gathered only among themselves), so a tile that draws some of the entities paints
+    // exactly the pixels the whole picture has there.
     void drawBlock(const BlockRecord& block);
     // The thinnest line drawn, device units: a pixel on screens; on paper a line weight's
     // own width counts.
@@ -84,10 +89,24 @@ class Painter {
     // What black (the colour 7 of white paper) is drawn in: white on a dark screen.
     void setInk(std::uint32_t rgb) { ink_ = rgb; }
     // The picture in device units: copies of blocks wholly outside it are not drawn.
-    void setPicture(double width, double height) { pictureW_ = width, pictureH_ = height; }
+    void setPicture(double width, double height) {
+        pictureW_ = width, pictureH_ = height;
+        tile_ = {0, 0, width, height};
+    }
+    // Of the picture (set first), the rectangle this painter's surface holds, in the picture's
+    // device units: a tile of a picture drawn in tiles. What lies wholly outside it, more than
+    // `reach` away (ink beyond the geometry: line widths, antialiasing), is not drawn; the rest
+    // is drawn as the whole picture draws it (arrays thin out their copies and infinite lines
+    // are cut as in the whole picture), so tiles meet without seams.
+    void setTile(double x0, double y0, double x1, double y1, double reach) {
+        tile_ = {x0 - reach, y0 - reach, x1 + reach, y1 + reach};
+    }
     // At most `primitives` entities, strokes, fills, dashes and glyphs are drawn; what would
     // go beyond is left out and cutShort() says so.
     void setBudget(std::size_t primitives) { budget_ = primitives; }
+    // The budget shared with the painters of the other tiles of one picture (drawing at the
+    // same time); it must outlive the painter.
+    void shareBudget(std::atomic<std::size_t>* budget) { sharedBudget_ = budget; }
     bool cutShort() const { return cutShort_; }
     static constexpr std::size_t kDefaultBudget = 4'000'000;
     bool empty() const { return empty_; }
@@ -149,6 +168,7 @@ class Painter {
     void cover(Pt world);
     // Takes `n` from the budget; false (and the picture cut short) when it is spent.
     bool spend(std::size_t n) {
+        if (sharedBudget_) return spendShared(n);
         if (n > budget_) {
             budget_ = 0;
             cutShort_ = true;
@@ -157,6 +177,7 @@ class Painter {
         budget_ -= n;
         return true;
     }
+    bool spendShared(std::size_t n);
     // The extents of a block's entities in its own coordinates (measured once per block);
     // none when it draws nothing.
     struct Box {
@@ -166,11 +187,20 @@ class Painter {
     const Box& blockBox(const BlockRecord& block);
     // The copies of an array insert worth drawing: those that can reach into the picture,
     // and of copies less than half a pixel apart every so many (they cover one another).
+    // `lo`..`hi`: of these, the copies that reach into this painter's tile.
     struct CopyRange {
         int first = 0, last = -1, step = 1;
+        long lo = 0, hi = std::numeric_limits<long>::max();
+        // The copies drawn in turn: the first, every step-th and the last, of those the ones
+        // from lo to hi; -1 when there are no more.
+        long start() const;
+        long next(long c) const;
     };
     void visibleCopies(const Insert& ins, const Affine& lattice, const Box& box, CopyRange& cols,
                        CopyRange& rows) const;
+    // The copies along one axis of an array whose boxes meet [viewLo, viewHi].
+    static void copiesInView(CopyRange& r, double spacing, double boxLo, double boxHi,
+                             double viewLo, double viewHi, double pxPerUnit);
     void setColor(std::uint32_t rgb);
 
     const Database& db_;
@@ -198,7 +228,14 @@ class Painter {
     TextMetrics* metrics_;
     std::uint32_t ink_ = 0;
     double pictureW_ = 0, pictureH_ = 0;
+    struct Rect {
+        double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    } tile_;
+    // The context's matrix when the painter was made: device space of the picture (a tile's
+    // context is translated to its place).
+    cairo_matrix_t base_{1, 0, 0, 1, 0, 0};
     std::size_t budget_ = kDefaultBudget;
+    std::atomic<std::size_t>* sharedBudget_ = nullptr;
     bool cutShort_ = false;
     // Shared with the painters that measure blocks for this one.
     std::shared_ptr<std::unordered_map<const BlockRecord*, Box>> boxes_ =

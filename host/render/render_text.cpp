@@ -104,7 +104,7 @@ void Painter::drawLayout(const TextLayout& layout, const Inherited& in, const Pe
     double det = m.det();
     if (!std::isfinite(det) || std::fabs(det) < 1e-300) return;
     cairo_save(cr_);
-    cairo_identity_matrix(cr_);
+    cairo_set_matrix(cr_, &base_);
     cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
     for (const PlacedGlyph& g : layout.glyphs) {
         const GlyphOutline& o = *g.outline;
@@ -118,7 +118,7 @@ void Painter::drawLayout(const TextLayout& layout, const Inherited& in, const Pe
                 lo = {std::min(lo.x, q.x), std::min(lo.y, q.y)};
                 hi = {std::max(hi.x, q.x), std::max(hi.y, q.y)};
             }
-            if (hi.x < 0 || hi.y < 0 || lo.x > pictureW_ || lo.y > pictureH_) continue;
+            if (hi.x < tile_.x0 || hi.y < tile_.y0 || lo.x > tile_.x1 || lo.y > tile_.y1) continue;
         }
         if (!spend(1)) break;
         cairo_new_path(cr_);

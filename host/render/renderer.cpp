@@ -8,8 +8,13 @@
 #include <cctype>
 #include <cmath>
 #include <memory>
+#include <thread>
+#include <vector>
 
+#include "host/index/spatial_index.h"
 #include "host/render/render_scene.h"
+#include "host/render/tile_culling.h"
+#include "host/render/tiled_picture.h"
 
 namespace wendu::host {
 
@@ -17,6 +22,8 @@ namespace {
 
 using render::Affine;
 using render::Painter;
+using render::TiledOutcome;
+using render::TiledPicture;
 
 const BlockRecord* blockToDraw(const Database& db, const std::string& block) {
     return block.empty() ? db.getAs<BlockRecord>(db.modelSpace()) : db.block(block);
@@ -77,15 +84,45 @@ bool paint(const Database& db, cairo_t* cr, const RenderOptions& o, double pageW
     double ox = margin + (availW - w * scale) / 2, oy = margin + (availH - h * scale) / 2;
     // world to device: y up becomes y down
     Affine view{scale, 0, 0, -scale, ox - x0 * scale, pageH - oy + y0 * scale};
+    // On a sheet of paper a line is as wide as its weight (0.05 mm the thinnest).
+    double thinnest = o.pixelsPerMm > 0 ? 0.05 * pxPerMm : 1.0;
+    cairo_surface_t* target = cairo_get_target(cr);
+    bool pixels = cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE;
+    bool modelSpace = o.block.empty();
+    if (pixels && modelSpace && render::tileCount(static_cast<int>(pageH), o.threads) > 1) {
+        TiledPicture tiled;
+        tiled.view = view;
+        tiled.pxPerMm = pxPerMm;
+        tiled.thinnest = thinnest;
+        tiled.budget = o.primitiveBudget;
+        tiled.metrics = metrics;
+        tiled.index = o.index;
+        tiled.threads = o.threads;
+        TiledOutcome drawn = render::paintTiled(db, tiled, target, error);
+        if (drawn == TiledOutcome::Failed) return false;
+        if (drawn == TiledOutcome::Drawn) return true;
+        // Spent: the tiles drew in no fixed order, so the picture is drawn again by one
+        // painter, which stops where the drawing's order reaches the budget.
+    }
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
     setFontOptions(cr);
     Painter painter(db, cr, view, pxPerMm, false, metrics);
-    // On a sheet of paper a line is as wide as its weight (0.05 mm the thinnest).
-    if (o.pixelsPerMm > 0) painter.setThinnest(0.05 * pxPerMm);
+    painter.setThinnest(thinnest);
     painter.setPicture(pageW, pageH);
     if (o.primitiveBudget > 0) painter.setBudget(o.primitiveBudget);
-    painter.drawBlock(*block);
+    if (!pixels && modelSpace && o.window) {
+        // A page of part of the drawing holds only what shows on it.
+        std::unique_ptr<SpatialIndex> own;
+        SpatialIndex* index = o.index;
+        if (!index)
+            index =
+                (own = std::make_unique<SpatialIndex>(const_cast<Database&>(db), metrics)).get();
+        render::TileCulling culling(db, *index, view, render::inkReach(db, pxPerMm, thinnest));
+        painter.drawEntities(culling.entitiesIn(0, 0, pageW, pageH));
+    } else {
+        painter.drawBlock(*block);
+    }
     if (painter.cutShort())
         notice =
             "the picture is not complete: it would draw more than " +
@@ -123,12 +160,57 @@ std::optional<Extents> renderExtents(const Database& db, const std::string& bloc
                                      TextMetrics* metrics) {
     const BlockRecord* record = blockToDraw(db, block);
     if (!record) return {};
-    Scratch scratch;
-    setFontOptions(scratch.cr);
-    Painter measure(db, scratch.cr, Affine{}, 1, true, metrics);
-    measure.drawBlock(*record);
-    if (measure.empty()) return {};
-    return Extents{{measure.min().x, measure.min().y, 0}, {measure.max().x, measure.max().y, 0}};
+    const auto& all = record->entities;
+    const unsigned pieces =
+        all.size() < 20000 ? 1u : std::clamp(std::thread::hardware_concurrency(), 1u, 16u);
+    // A large drawing is measured in pieces on all cores, each with text metrics of its own in
+    // the same fonts; the extents are those of the pieces together.
+    std::vector<std::string> folders;
+    if (metrics) folders = metrics->fontFolders();
+    struct Piece {
+        bool empty = true;
+        render::Pt min, max;
+    };
+    std::vector<Piece> measured(pieces);
+    auto measurePiece = [&](unsigned k) {
+        Scratch scratch;
+        setFontOptions(scratch.cr);
+        std::unique_ptr<TextMetrics> own;
+        TextMetrics* m = metrics;
+        if (k > 0) m = (own = std::make_unique<TextMetrics>(folders)).get();
+        Painter measure(db, scratch.cr, Affine{}, 1, true, m);
+        if (pieces == 1) {
+            measure.drawBlock(*record);
+        } else {
+            std::size_t from = all.size() * k / pieces, to = all.size() * (k + 1) / pieces;
+            measure.drawEntities(std::vector<Handle>(all.begin() + from, all.begin() + to));
+        }
+        measured[k] = {measure.empty(), measure.min(), measure.max()};
+    };
+    std::vector<std::thread> threads;
+    for (unsigned k = 1; k < pieces; ++k) {
+        try {
+            threads.emplace_back(measurePiece, k);
+        } catch (const std::exception&) {
+            break;  // no more threads to be had: the pieces left are measured here
+        }
+    }
+    for (std::size_t k = threads.size() + 1; k < measured.size(); ++k)
+        measurePiece(static_cast<unsigned>(k));
+    measurePiece(0);
+    for (auto& t : threads) t.join();
+    Piece together;
+    for (const Piece& p : measured) {
+        if (p.empty) continue;
+        if (together.empty) {
+            together = p;
+            continue;
+        }
+        together.min = {std::min(together.min.x, p.min.x), std::min(together.min.y, p.min.y)};
+        together.max = {std::max(together.max.x, p.max.x), std::max(together.max.y, p.max.y)};
+    }
+    if (together.empty) return {};
+    return Extents{{together.min.x, together.min.y, 0}, {together.max.x, together.max.y, 0}};
 }
 
 RenderResult renderToFile(const Database& db, const std::string& path, PlotFormat format,

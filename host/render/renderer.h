@@ -25,6 +25,8 @@
 
 namespace wendu::host {
 
+class SpatialIndex;
+
 enum class PlotFormat { Png, Svg, Pdf };
 
 // The format a file name asks for by its extension (case ignored); none for others.
@@ -44,6 +46,13 @@ struct RenderOptions {
     // At most this many entities, strokes, fills, dashes and glyphs are drawn (0: the
     // default); copies of blocks outside the picture or on one another do not count.
     std::size_t primitiveBudget = 0;
+    // Pictures of pixels of model space are drawn in tiles on this many threads (0: one for
+    // each core; 1: by one painter on this thread). Each tile draws what the drawing's spatial
+    // index finds there; vector pages of a window of the drawing draw only what it finds in
+    // the window. The index must be the drawing's; none: the renderer makes one for the plot
+    // (texts measured with `metrics`).
+    int threads = 0;
+    SpatialIndex* index = nullptr;
 };
 
 struct RenderResult {

@@ -57,6 +57,7 @@ void HeadlessHost::commandPlot() {
     }
     RenderOptions options;
     options.metrics = &textMetrics();
+    options.index = &spatialIndex();  // the drawing's, kept up to date with it
     options.window = view_;
     std::optional<Paper> paper;
     for (;;) {

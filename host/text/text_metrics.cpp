@@ -93,6 +93,10 @@ TextMetrics::TextMetrics(std::vector<std::string> fontFolders) : impl_(std::make
 
 TextMetrics::~TextMetrics() = default;
 
+const std::vector<std::string>& TextMetrics::fontFolders() const {
+    return impl_->folders;
+}
+
 std::string TextMetrics::fontPath(const Database& db, const std::string& style) {
     Font* f = impl_->forStyle(db, style);
     return f ? f->path : std::string();

@@ -102,6 +102,8 @@ class TextMetrics {
     // The file of the font a style's texts are drawn in; empty when no font could be loaded
     // (texts are then measured by an estimate and not drawn).
     std::string fontPath(const Database& db, const std::string& style);
+    // The folders given: metrics for another thread are made from them.
+    const std::vector<std::string>& fontFolders() const;
 
   private:
     struct Impl;
