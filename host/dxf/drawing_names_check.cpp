@@ -15,6 +15,19 @@ bool isForbiddenNameCharacter(char c) {
            (static_cast<unsigned char>(c) < 0x20 && c != 0);
 }
 
+namespace {
+
+// Whether mendedName() would change `name`: most names are sound, and are not copied.
+bool needsMending(const std::string& name) {
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        char c = name[i];
+        if (c == '\\' || (isForbiddenNameCharacter(c) && !(i == 0 && c == '*'))) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 std::string mendedName(const std::string& name) {
     std::string out = name;
     // A leading '*' marks names the program makes (anonymous blocks, the spaces); a '\'
@@ -62,8 +75,9 @@ class CycleBreaker {
         onPath_.insert(block);
         std::vector<Handle> dropped;
         for (Handle e : record->entities) {
-            auto* insert = db_.getAs<Insert>(e);
-            if (!insert) continue;
+            Object* o = db_.get(e);
+            if (!o || o->kind != Kind::Insert) continue;
+            auto* insert = static_cast<Insert*>(o);
             Handle target = db_.findRecord(TableId::BlockRecord, insert->block);
             if (!target) continue;
             if (onPath_.count(target)) {
@@ -96,9 +110,10 @@ void mendNamesAndNesting(Database& db, const KeptTagsNote& note) {
     mendTableNames(db, TableId::Layer, note);
     mendTableNames(db, TableId::Linetype, note);
     for (const auto& [handle, object] : db.objects()) {
-        auto* e = dynamic_cast<Entity*>(object.get());
-        if (!e) continue;
+        if (!isEntityKind(object->kind)) continue;
+        auto* e = static_cast<Entity*>(object.get());
         for (std::string* name : {&e->layer, &e->linetype}) {
+            if (!needsMending(*name)) continue;
             std::string mended = mendedName(*name);
             if (mended == *name) continue;
             note("bad name",

@@ -221,6 +221,9 @@ std::size_t Reader::readInPieces(Section section) {
         }
         log_.replay(p.entries);
         result_.dropped += p.result.dropped;
+        // (Damage is counted from the piece's start: the record begun last began at the
+        // count of the whole file so far plus the piece's own.)
+        damageAtStart_ = damage_ + r.damageAtStart_;
         damage_ += r.damage_;
         damaged_ += r.damaged_;
         recordsRead_ += r.recordsRead_;
