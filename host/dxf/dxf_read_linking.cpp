@@ -12,6 +12,8 @@ class Linker {
         : db_(db), result_(result), log_(log), handlesExpected_(handlesExpected) {}
 
     void noteHandle(Handle h) { maxHandle_ = std::max(maxHandle_, h); }
+    // Room for the handles of `count` objects, so that settling them does not grow the set.
+    void expect(std::size_t count) { used_.reserve(count); }
     void start(Handle seed) { db_.setNextHandle(std::max(seed, maxHandle_ + 1)); }
 
     // A handle for something read: its own if free, else a fresh one.
@@ -174,6 +176,7 @@ bool Reader::finish(Database& db) {
     }
     for (auto& s : staged_) link.noteHandle(s.object->handle);
     for (auto& o : objects_) link.noteHandle(o->handle);
+    link.expect(staged_.size() + objects_.size() + 2 * blocks_.size() + 1024);
     link.start(handseed_);
 
     // Tables.
