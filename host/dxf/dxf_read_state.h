@@ -26,12 +26,29 @@
 
 namespace wendu::host::reading {
 
+// Whether `text` is plain decimal digits with a sign and a point at most ("-412345.678"):
+// such text is a finite number (of at most 40 digits), told without reading it.
+inline bool isPlainDecimal(std::string_view text) {
+    if (text.empty() || text.size() > 40) return false;
+    bool digit = false, point = false;
+    for (std::size_t i = text.front() == '-' ? 1 : 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9')
+            digit = true;
+        else if (c == '.' && !point)
+            point = true;
+        else
+            return false;
+    }
+    return digit;
+}
+
 // Whether a tag of a numeric group code holds a finite number; NaN, infinity or words there
 // are not kept, so no such value reaches the drawing (or the file written from it).
 inline bool holdsNumber(const Tag& t) {
     switch (valueTypeOf(t.code)) {
         case ValueType::Double:
-            return parseDouble(t.value).has_value();
+            return isPlainDecimal(t.value) || parseDouble(t.value).has_value();
         case ValueType::Int16:
         case ValueType::Int32:
         case ValueType::Int64:
