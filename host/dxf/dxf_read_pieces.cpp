@@ -7,6 +7,8 @@
 // end) is read again, or the rest of the section is read in one pass, so the drawing and the
 // repairs are always those of one pass.
 #include <atomic>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <thread>
 
@@ -35,6 +37,22 @@ std::size_t lineAt(std::string_view data, std::size_t at, std::size_t end, std::
     std::size_t stop = static_cast<std::size_t>(static_cast<const char*>(nl) - data.data());
     line = data.substr(at, stop - at);
     return stop + 1;
+}
+
+// The line breaks in [from, to): eight bytes at a time, a byte is a line break when it is zero
+// after an exclusive or with line breaks (the count of a large file's lines is a pass of its
+// own before the pieces are read).
+std::size_t lineBreaks(const char* from, const char* to) {
+    constexpr std::uint64_t kBreaks = 0x0A0A0A0A0A0A0A0AULL, kLow = 0x7F7F7F7F7F7F7F7FULL;
+    std::size_t count = 0;
+    for (; to - from >= 8; from += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, from, 8);
+        std::uint64_t x = word ^ kBreaks;
+        std::uint64_t zero = ~(((x & kLow) + kLow) | x | kLow);
+        count += static_cast<std::size_t>(std::popcount(zero));
+    }
+    return count + static_cast<std::size_t>(std::count(from, to, '\n'));
 }
 
 // Whether a record named `name` can begin a piece: not a part of a sequence (the piece
@@ -168,8 +186,7 @@ std::size_t Reader::readInPieces(Section section) {
     std::vector<std::size_t> lines(count + 1, 0);
     parallelChunks(count, 1, [&](std::size_t a, std::size_t b, unsigned) {
         for (std::size_t k = a; k < b; ++k)
-            lines[k + 1] = static_cast<std::size_t>(
-                std::count(data_.data() + starts[k], data_.data() + starts[k + 1], '\n'));
+            lines[k + 1] = lineBreaks(data_.data() + starts[k], data_.data() + starts[k + 1]);
     });
     lines[0] = beginLine;
     for (std::size_t k = 1; k <= count; ++k) lines[k] += lines[k - 1];
