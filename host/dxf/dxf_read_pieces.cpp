@@ -7,7 +7,6 @@
 // end) is read again, or the rest of the section is read in one pass, so the drawing and the
 // repairs are always those of one pass.
 #include <atomic>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <thread>
@@ -50,7 +49,9 @@ std::size_t lineBreaks(const char* from, const char* to) {
         std::memcpy(&word, from, 8);
         std::uint64_t x = word ^ kBreaks;
         std::uint64_t zero = ~(((x & kLow) + kLow) | x | kLow);
-        count += static_cast<std::size_t>(std::popcount(zero));
+        // One bit at the top of each byte that was a line break: moved to the bottom of
+        // its byte, the bytes summed into the top one by a multiplication.
+        count += static_cast<std::size_t>(((zero >> 7) * 0x0101010101010101ULL) >> 56);
     }
     return count + static_cast<std::size_t>(std::count(from, to, '\n'));
 }
