@@ -26,12 +26,16 @@ std::string fileText(const fs::path& path) {
     return text.str();
 }
 
+// The drawings of the corpus, and the inputs the reader's fuzz target found or was seeded
+// with (damaged in every way a fuzzer thinks of).
 std::vector<fs::path> corpusFiles() {
     std::vector<fs::path> files;
-    for (const char* folder : {"good", "damaged", "binary"}) {
-        fs::path dir = fs::path(WENDU_SOURCE_DIR) / "tests/corpus/dxf" / folder;
+    for (const char* folder :
+         {"tests/corpus/dxf/good", "tests/corpus/dxf/damaged", "tests/corpus/dxf/binary",
+          "tests/corpus/fuzz", "fuzz/corpus/dxf_reader"}) {
+        fs::path dir = fs::path(WENDU_SOURCE_DIR) / folder;
         for (const auto& entry : fs::directory_iterator(dir))
-            if (entry.is_regular_file() && entry.path().extension() == ".dxf")
+            if (entry.is_regular_file() && entry.path().filename() != "README.md")
                 files.push_back(entry.path());
     }
     std::sort(files.begin(), files.end());
