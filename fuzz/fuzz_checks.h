@@ -25,8 +25,8 @@ namespace wendu::fuzz {
 // pass gives: the same refusal or the same repairs and the same drawing.
 inline void checkPiecesRead(std::string_view bytes) {
     host::Database one, parts;
-    host::ReadResult a = host::readDxf(bytes, one, host::ReadOptions{false, 0});
-    host::ReadResult b = host::readDxf(bytes, parts, host::ReadOptions{true, 64});
+    host::ReadResult a = host::readDxf(bytes, one, host::ReadOptions{false, 0, 0});
+    host::ReadResult b = host::readDxf(bytes, parts, host::ReadOptions{true, 64, 2});
     if (a.ok != b.ok || a.error != b.error) finding("read in pieces", "refused differently");
     if (a.repairs != b.repairs || a.dropped != b.dropped)
         finding("read in pieces", "repaired differently");

@@ -159,7 +159,8 @@ std::size_t Reader::readInPieces(Section section) {
     const std::size_t end = findSectionEnd(data_, begin);
     if (end == npos || end <= begin) return npos;
     const std::size_t bytes = end - begin;
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned cores =
+        options_.threads > 0 ? options_.threads : std::max(1u, std::thread::hardware_concurrency());
     std::size_t pieceBytes = options_.pieceBytes;
     if (pieceBytes == 0) {
         if (bytes < 2 * kSmallestPiece || cores < 2) return npos;
@@ -183,12 +184,14 @@ std::size_t Reader::readInPieces(Section section) {
     starts.push_back(end);
     const std::size_t count = starts.size() - 1;
 
-    // The line each piece begins at.
+    // The line each piece begins at (counted on a core per 4 MB or so).
     std::vector<std::size_t> lines(count + 1, 0);
-    parallelChunks(count, 1, [&](std::size_t a, std::size_t b, unsigned) {
-        for (std::size_t k = a; k < b; ++k)
-            lines[k + 1] = lineBreaks(data_.data() + starts[k], data_.data() + starts[k + 1]);
-    });
+    parallelChunks(count, std::max<std::size_t>(1, count * (4u << 20) / bytes),
+                   [&](std::size_t a, std::size_t b, unsigned) {
+                       for (std::size_t k = a; k < b; ++k)
+                           lines[k + 1] =
+                               lineBreaks(data_.data() + starts[k], data_.data() + starts[k + 1]);
+                   });
     lines[0] = beginLine;
     for (std::size_t k = 1; k <= count; ++k) lines[k] += lines[k - 1];
 

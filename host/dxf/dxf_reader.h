@@ -25,6 +25,8 @@ struct ReadOptions {
     bool parallel = true;
     // The size of the pieces; 0: chosen from the section's size and the machine's cores.
     std::size_t pieceBytes = 0;
+    // The threads reading pieces at a time; 0: one per core.
+    unsigned threads = 0;
 };
 
 // Reads ASCII (R12 to R2018) or binary DXF. On success `out` holds the drawing with text in

@@ -55,12 +55,14 @@ Outcome readWith(std::string_view data, const ReadOptions& options) {
     return o;
 }
 
-// Reads `data` in one pass and in pieces of each size; every read must agree with the first.
-void expectSameInPieces(std::string_view data, const std::string& what) {
-    const Outcome one = readWith(data, ReadOptions{false, 0});
+// Reads `data` in one pass and in pieces of each size, on `threads` threads; every read must
+// agree with the first. (Few threads: tiny pieces are many, and on a busy machine a thread
+// waits for a core longer than it reads.)
+void expectSameInPieces(std::string_view data, const std::string& what, unsigned threads) {
+    const Outcome one = readWith(data, ReadOptions{false, 0, 0});
     for (std::size_t pieceBytes : {40, 200, 1500, 20000}) {
         SCOPED_TRACE(what + ", pieces of " + std::to_string(pieceBytes) + " bytes");
-        const Outcome parts = readWith(data, ReadOptions{true, pieceBytes});
+        const Outcome parts = readWith(data, ReadOptions{true, pieceBytes, threads});
         EXPECT_EQ(parts.result.ok, one.result.ok);
         EXPECT_EQ(parts.result.error, one.result.error);
         EXPECT_EQ(parts.result.repairs, one.result.repairs);
@@ -158,11 +160,11 @@ std::string damaged(std::string text, Damage damage, double fraction) {
 }
 
 TEST(PiecesRead, CorpusDrawingsReadAsInOnePass) {
-    for (const fs::path& file : corpusFiles()) expectSameInPieces(fileText(file), file.string());
+    for (const fs::path& file : corpusFiles()) expectSameInPieces(fileText(file), file.string(), 3);
 }
 
 TEST(PiecesRead, SequencesCutByPiecesAreJoined) {
-    expectSameInPieces(sequencesDrawing(), "sequences");
+    expectSameInPieces(sequencesDrawing(), "sequences", 3);
 }
 
 TEST(PiecesRead, DamagedDrawingsGiveTheSameRepairsInTheSameOrder) {
@@ -181,7 +183,7 @@ TEST(PiecesRead, DamagedDrawingsGiveTheSameRepairsInTheSameOrder) {
                 std::string what = std::string(name) + ", damage " +
                                    std::to_string(static_cast<int>(damage)) + " at " +
                                    std::to_string(fraction);
-                expectSameInPieces(damaged(text, damage, fraction), what);
+                expectSameInPieces(damaged(text, damage, fraction), what, 1);
             }
 }
 
@@ -191,11 +193,11 @@ TEST(PiecesRead, DamageAtManyPlacesIsCountedAsInOnePass) {
     std::string text = sequencesDrawing();
     for (double fraction = 0.9; fraction > 0.3; fraction -= 0.02)
         text = damaged(std::move(text), Damage::BadCode, fraction);
-    expectSameInPieces(text, "damaged at many places");
+    expectSameInPieces(text, "damaged at many places", 2);
     std::string throughout = sequencesDrawing();
     for (double fraction = 0.99; fraction > 0.2; fraction -= 0.003)
         throughout = damaged(std::move(throughout), Damage::LineLost, fraction);
-    expectSameInPieces(throughout, "damaged throughout");
+    expectSameInPieces(throughout, "damaged throughout", 2);
 }
 
 }  // namespace
