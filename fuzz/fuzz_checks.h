@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "host/database/database.h"
-#include "host/dxf/dxf_reader.h"
 #include "host/database/dxf_tag.h"
+#include "host/dxf/dxf_reader.h"
 #include "host/dxf/dxf_writer.h"
 
 namespace wendu::fuzz {
@@ -19,6 +19,19 @@ namespace wendu::fuzz {
 [[noreturn]] inline void finding(const char* what, const std::string& detail) {
     std::fprintf(stderr, "%s: %s\n", what, detail.c_str());
     std::abort();
+}
+
+// Reading in pieces (tiny ones, so that every record is at a piece's edge) gives what one
+// pass gives: the same refusal or the same repairs and the same drawing.
+inline void checkPiecesRead(std::string_view bytes) {
+    host::Database one, parts;
+    host::ReadResult a = host::readDxf(bytes, one, host::ReadOptions{false, 0, 0});
+    host::ReadResult b = host::readDxf(bytes, parts, host::ReadOptions{true, 64, 2});
+    if (a.ok != b.ok || a.error != b.error) finding("read in pieces", "refused differently");
+    if (a.repairs != b.repairs || a.dropped != b.dropped)
+        finding("read in pieces", "repaired differently");
+    if (a.ok && host::writeDxf(one) != host::writeDxf(parts))
+        finding("read in pieces", "a different drawing");
 }
 
 inline void checkFinite(const char* what, double value) {

@@ -1,12 +1,15 @@
 #include "host/database/dxf_tag.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 
 namespace wendu::host {
 
-ValueType valueTypeOf(int code) {
+namespace {
+
+constexpr ValueType typeOfCode(int code) {
     if (code >= 0 && code <= 4) return ValueType::String;
     if (code == 5) return ValueType::Handle;
     if (code >= 6 && code <= 9) return ValueType::String;
@@ -44,6 +47,20 @@ ValueType valueTypeOf(int code) {
     if (code >= 1060 && code <= 1070) return ValueType::Int16;
     if (code == 1071) return ValueType::Int32;
     return ValueType::String;
+}
+
+// Every tag of a file is asked for its type, some more than once: a table answers.
+constexpr int kTypedCodes = 1072;
+constexpr auto kTypeOfCode = [] {
+    std::array<ValueType, kTypedCodes> types{};
+    for (int code = 0; code < kTypedCodes; ++code) types[code] = typeOfCode(code);
+    return types;
+}();
+
+}  // namespace
+
+ValueType valueTypeOf(int code) {
+    return code >= 0 && code < kTypedCodes ? kTypeOfCode[code] : ValueType::String;
 }
 
 bool isGroupCode(int code) {

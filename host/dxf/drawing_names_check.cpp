@@ -1,11 +1,13 @@
 #include "host/dxf/drawing_names_check.h"
 
+#include <atomic>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "host/database/dxf_tag.h"
 #include "host/database/name_case.h"
+#include "host/database/parallel.h"
 #include "host/database/text_checks.h"
 
 namespace wendu::host {
@@ -14,6 +16,19 @@ bool isForbiddenNameCharacter(char c) {
     return std::string_view("<>/\":;?*=`").find(c) != std::string_view::npos ||
            (static_cast<unsigned char>(c) < 0x20 && c != 0);
 }
+
+namespace {
+
+// Whether mendedName() would change `name`: most names are sound, and are not copied.
+bool needsMending(const std::string& name) {
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        char c = name[i];
+        if (c == '\\' || (isForbiddenNameCharacter(c) && !(i == 0 && c == '*'))) return true;
+    }
+    return false;
+}
+
+}  // namespace
 
 std::string mendedName(const std::string& name) {
     std::string out = name;
@@ -61,9 +76,8 @@ class CycleBreaker {
         if (!record) return;
         onPath_.insert(block);
         std::vector<Handle> dropped;
-        for (Handle e : record->entities) {
-            auto* insert = db_.getAs<Insert>(e);
-            if (!insert) continue;
+        for (Handle e : insertsOf(*record)) {
+            auto* insert = static_cast<Insert*>(db_.get(e));
             Handle target = db_.findRecord(TableId::BlockRecord, insert->block);
             if (!target) continue;
             if (onPath_.count(target)) {
@@ -85,6 +99,23 @@ class CycleBreaker {
         done_.insert(block);
     }
 
+    // The inserts among a block's entities, in order; a large block's looked up on all cores.
+    std::vector<Handle> insertsOf(const BlockRecord& record) const {
+        const std::vector<Handle>& list = record.entities;
+        std::vector<std::vector<Handle>> found(workersFor(list.size(), 1));
+        unsigned used = parallelChunks(list.size(), 1u << 15,
+                                       [&](std::size_t from, std::size_t to, unsigned k) {
+                                           for (std::size_t i = from; i < to; ++i) {
+                                               const Object* o = db_.get(list[i]);
+                                               if (o && o->kind == Kind::Insert)
+                                                   found[k].push_back(list[i]);
+                                           }
+                                       });
+        for (unsigned k = 1; k < used; ++k)
+            found[0].insert(found[0].end(), found[k].begin(), found[k].end());
+        return found.empty() ? std::vector<Handle>() : std::move(found[0]);
+    }
+
     Database& db_;
     const KeptTagsNote& note_;
     std::unordered_set<Handle> onPath_, done_;
@@ -95,10 +126,27 @@ class CycleBreaker {
 void mendNamesAndNesting(Database& db, const KeptTagsNote& note) {
     mendTableNames(db, TableId::Layer, note);
     mendTableNames(db, TableId::Linetype, note);
+    // Most drawings have no such names: looked for on all cores first, by buckets of the
+    // object map, and mended in one pass in the map's order only where there are.
+    const auto& objects = db.objects();
+    std::atomic<bool> anyToMend{false};
+    parallelChunks(objects.bucket_count(), 1u << 14,
+                   [&](std::size_t from, std::size_t to, unsigned) {
+                       for (std::size_t b = from; b < to && !anyToMend; ++b)
+                           for (auto it = objects.begin(b); it != objects.end(b); ++it) {
+                               const Object& o = *it->second;
+                               if (!isEntityKind(o.kind)) continue;
+                               const auto& e = static_cast<const Entity&>(o);
+                               if (needsMending(e.layer) || needsMending(e.linetype))
+                                   anyToMend = true;
+                           }
+                   });
     for (const auto& [handle, object] : db.objects()) {
-        auto* e = dynamic_cast<Entity*>(object.get());
-        if (!e) continue;
+        if (!anyToMend) break;
+        if (!isEntityKind(object->kind)) continue;
+        auto* e = static_cast<Entity*>(object.get());
         for (std::string* name : {&e->layer, &e->linetype}) {
+            if (!needsMending(*name)) continue;
             std::string mended = mendedName(*name);
             if (mended == *name) continue;
             note("bad name",

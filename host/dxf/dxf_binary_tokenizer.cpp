@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "host/dxf/dxf_tokenizer.h"
 
@@ -108,7 +109,7 @@ class BinaryTagStream : public TagStream {
             case ValueType::Double: {
                 std::uint64_t bits = 0;
                 std::size_t at = pos_;
-                if (!readLittleEndian(bits, valueWhat(code))) return false;
+                if (!readLittleEndian(bits, [code] { return valueWhat(code); })) return false;
                 double d = std::bit_cast<double>(bits);
                 if (!std::isfinite(d)) {
                     error_ = "group code " + std::to_string(code) + " at byte " +
@@ -135,7 +136,7 @@ class BinaryTagStream : public TagStream {
     template <typename T>
     bool readInteger(int code, std::string& value) {
         T number{};
-        if (!readLittleEndian(number, valueWhat(code))) return false;
+        if (!readLittleEndian(number, [code] { return valueWhat(code); })) return false;
         value = std::to_string(static_cast<long long>(number));
         return true;
     }
@@ -158,7 +159,8 @@ class BinaryTagStream : public TagStream {
 
     bool readBinary(int code, std::string& value) {
         std::uint8_t length = 0;
-        if (!readLittleEndian(length, "length of " + valueWhat(code))) return false;
+        if (!readLittleEndian(length, [code] { return "length of " + valueWhat(code); }))
+            return false;
         if (data_.size() - pos_ < length) return truncated(valueWhat(code));
         static constexpr char kHex[] = "0123456789ABCDEF";
         value.reserve(2u * length);
@@ -171,9 +173,16 @@ class BinaryTagStream : public TagStream {
         return true;
     }
 
-    template <typename T>
-    bool readLittleEndian(T& out, const std::string& what) {
-        if (data_.size() - pos_ < sizeof(T)) return truncated(what);
+    // `what` names the value for the message when the data ends inside it: text, or what
+    // makes the text (most values are whole, and are not named).
+    template <typename T, class What>
+    bool readLittleEndian(T& out, const What& what) {
+        if (data_.size() - pos_ < sizeof(T)) {
+            if constexpr (std::is_invocable_v<What>)
+                return truncated(what());
+            else
+                return truncated(what);
+        }
         std::uint64_t bits = 0;
         for (std::size_t i = 0; i < sizeof(T); ++i)
             bits |= std::uint64_t(static_cast<unsigned char>(data_[pos_ + i])) << (8 * i);

@@ -12,6 +12,8 @@ class Linker {
         : db_(db), result_(result), log_(log), handlesExpected_(handlesExpected) {}
 
     void noteHandle(Handle h) { maxHandle_ = std::max(maxHandle_, h); }
+    // Room for the handles of `count` objects, so that settling them does not grow the set.
+    void expect(std::size_t count) { used_.reserve(count); }
     void start(Handle seed) { db_.setNextHandle(std::max(seed, maxHandle_ + 1)); }
 
     // A handle for something read: its own if free, else a fresh one.
@@ -174,6 +176,7 @@ bool Reader::finish(Database& db) {
     }
     for (auto& s : staged_) link.noteHandle(s.object->handle);
     for (auto& o : objects_) link.noteHandle(o->handle);
+    link.expect(staged_.size() + objects_.size() + 2 * blocks_.size() + 1024);
     link.start(handseed_);
 
     // Tables.
@@ -302,7 +305,12 @@ bool Reader::finish(Database& db) {
     Handle modelSpace = db.modelSpace(), paperSpace = db.paperSpace();
 
     // Entities: into their block, children into their insert or polyline.
+    // (Kinds are those of the types, so a kind test stands for a cast; and the objects stay
+    // where they are when the database takes them.)
     std::vector<Handle> handleOf(staged_.size(), 0);
+    std::vector<Entity*> entityOf(staged_.size(), nullptr);
+    BlockRecord* lastBlock = nullptr;
+    Handle lastBlockHandle = 0;
     for (std::size_t i = 0; i < staged_.size(); ++i) {
         Staged& s = staged_[i];
         auto* entity = static_cast<Entity*>(s.object.get());
@@ -313,21 +321,29 @@ bool Reader::finish(Database& db) {
             entity->owner = parent;
             Handle h = link.adopt(std::move(s.object));
             handleOf[i] = h;
-            Object* p = db.get(parent);
-            if (auto* insert = dynamic_cast<Insert*>(p)) {
-                if (db.get(h)->kind == Kind::SeqEnd)
+            entityOf[i] = entity;
+            Entity* p = entityOf[s.parent];
+            const bool seqend = entity->kind == Kind::SeqEnd;
+            if (p && p->kind == Kind::Insert) {
+                auto* insert = static_cast<Insert*>(p);
+                if (seqend)
                     insert->seqend = h;
                 else
                     insert->attribs.push_back(h);
-            } else if (auto* polyline = dynamic_cast<Polyline*>(p)) {
-                if (db.get(h)->kind == Kind::SeqEnd)
+            } else if (p && p->kind == Kind::Polyline) {
+                auto* polyline = static_cast<Polyline*>(p);
+                if (seqend)
                     polyline->seqend = h;
                 else
                     polyline->vertices.push_back(h);
             }
             continue;
         }
-        auto* block = db.getAs<BlockRecord>(blockHandle);
+        if (blockHandle != lastBlockHandle || !lastBlock) {
+            lastBlock = db.getAs<BlockRecord>(blockHandle);
+            lastBlockHandle = blockHandle;
+        }
+        BlockRecord* block = lastBlock;
         if (!block) {
             link.drop("entity of dropped block", "an entity of a dropped block was dropped",
                       "entities of dropped blocks were dropped");
@@ -337,12 +353,12 @@ bool Reader::finish(Database& db) {
         if (blockHandle == paperSpace) entity->paperSpace = true;
         Handle h = link.adopt(std::move(s.object));
         handleOf[i] = h;
+        entityOf[i] = entity;
         block->entities.push_back(h);
     }
     // Sequences that ended without SEQEND get one.
-    for (std::size_t i = 0; i < handleOf.size(); ++i) {
-        Object* o = db.get(handleOf[i]);
-        if (!o) continue;
+    for (Entity* o : entityOf) {
+        if (!o || (o->kind != Kind::Insert && o->kind != Kind::Polyline)) continue;
         if (auto* insert = dynamic_cast<Insert*>(o);
             insert && !insert->attribs.empty() && !insert->seqend) {
             auto seqend = std::make_unique<SeqEnd>();

@@ -26,12 +26,29 @@
 
 namespace wendu::host::reading {
 
+// Whether `text` is plain decimal digits with a sign and a point at most ("-412345.678"):
+// such text is a finite number (of at most 40 digits), told without reading it.
+inline bool isPlainDecimal(std::string_view text) {
+    if (text.empty() || text.size() > 40) return false;
+    bool digit = false, point = false;
+    for (std::size_t i = text.front() == '-' ? 1 : 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9')
+            digit = true;
+        else if (c == '.' && !point)
+            point = true;
+        else
+            return false;
+    }
+    return digit;
+}
+
 // Whether a tag of a numeric group code holds a finite number; NaN, infinity or words there
 // are not kept, so no such value reaches the drawing (or the file written from it).
 inline bool holdsNumber(const Tag& t) {
     switch (valueTypeOf(t.code)) {
         case ValueType::Double:
-            return parseDouble(t.value).has_value();
+            return isPlainDecimal(t.value) || parseDouble(t.value).has_value();
         case ValueType::Int16:
         case ValueType::Int32:
         case ValueType::Int64:
@@ -70,8 +87,33 @@ constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
 class Reader {
   public:
-    Reader(std::string_view data, ReadResult& result, bool mapped = false)
-        : data_(data), result_(result), log_(result.repairs), mapped_(mapped) {}
+    Reader(std::string_view data, ReadResult& result, bool mapped = false,
+           const ReadOptions& options = {})
+        : data_(data), result_(result), log_(result.repairs), mapped_(mapped), options_(options) {}
+
+    // The reader of one piece of a section (see dxf_read_pieces.cpp): it starts in the state
+    // `main` has at the section's start, reads `stream` to its end and keeps its notes in
+    // `entries`, to be replayed by the main reader in file order.
+    Reader(const Reader& main, std::unique_ptr<TagStream> stream, ReadResult& result,
+           std::vector<RepairLog::Entry>& entries, std::size_t begin, std::size_t end,
+           std::size_t endLine)
+        : data_(main.data_),
+          result_(result),
+          log_(result.repairs, entries),
+          mapped_(main.mapped_),
+          options_(main.options_) {
+        piece_ = true;
+        pieceEndLine_ = endLine;
+        sawSection_ = true;
+        stream_ = std::move(stream);
+        version_ = main.version_;
+        codepage_ = main.codepage_;
+        charset_ = main.charset_;
+        const std::size_t page = pageSize();
+        released_ = (begin + page - 1) / page * page;
+        releaseLimit_ = end / page * page;
+        releaseStep_ = 1u << 20;
+    }
 
     bool run(Database& db) {
         stream_ = openTagStream(data_);
@@ -141,7 +183,19 @@ class Reader {
     bool advance() {
         if (done_) return false;
         if (!stream_->next(cur_)) {
+            if (piece_ && stream_->overran()) {
+                // The piece's end is not where a tag begins: it is read again in one pass.
+                unsure_ = true;
+                done_ = true;
+                return false;
+            }
             if (!stream_->error().empty() && resynchronise()) return true;
+            if (piece_) {
+                // The end of a piece is not the end of the data: the next piece goes on there.
+                done_ = true;
+                cur_ = Tag{0, "EOF"};
+                return false;
+            }
             if (stream_->error().empty() && !recordType_.empty()) {
                 // The data ends inside a record: what it would have held next is unknown.
                 ++damage_;
@@ -187,6 +241,15 @@ class Reader {
         bool found = stream_->resync(inHeader_);
         std::string record = recordType_.empty() ? std::string("the tags")
                                                  : "the " + recordType_ + " at " + recordAt_;
+        if (!found && piece_) {
+            // No record begins in the rest of the piece: in one pass, reading would go on at
+            // the next piece's first record, which begins at the piece's end.
+            drop("damaged record",
+                 record + " was dropped: the file is damaged at " + at + " (" + what +
+                     "); reading went on at the next record, line " + std::to_string(pieceEndLine_),
+                 "damaged records were dropped");
+            return false;
+        }
         if (!found) {
             cutShort_ = true;
             drop("cut short",
@@ -197,6 +260,7 @@ class Reader {
         }
         if (!stream_->next(cur_)) {
             cutShort_ = true;
+            unsure_ = piece_;
             return false;
         }
         drop("damaged record",
@@ -285,14 +349,18 @@ class Reader {
     }
 
     // Gives the pages of a mapped file that are read back to the system: every tag is a copy.
-    void releaseConsumed() {
+    // A piece gives back only pages wholly its own (others may still be read by its
+    // neighbours); `all` gives back every page read, however few.
+    void releaseConsumed(bool all = false) {
         sinceRelease_ = 0;
-        const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-        std::size_t upto = stream_->consumed() / page * page;
-        if (upto <= released_ + (16u << 20)) return;
+        if (!mapped_) return;
+        const std::size_t page = pageSize();
+        std::size_t upto = std::min(stream_->consumed() / page * page, releaseLimit_);
+        if (upto <= released_ || (!all && upto <= released_ + releaseStep_)) return;
         madvise(const_cast<char*>(data_.data()) + released_, upto - released_, MADV_DONTNEED);
         released_ = upto;
     }
+    static std::size_t pageSize() { return static_cast<std::size_t>(sysconf(_SC_PAGESIZE)); }
 
     // ---- sections ----
 
@@ -306,8 +374,9 @@ class Reader {
         } else if (name == "BLOCKS") {
             readBlocks();
         } else if (name == "ENTITIES") {
-            readEntities(-1, Section::Entities);
+            readEntities(-1, Section::Entities, readInPieces(Section::Entities));
         } else if (name == "OBJECTS") {
+            readInPieces(Section::Objects);
             readObjects();
         } else {
             RawSection raw{name, {}};
@@ -480,9 +549,9 @@ class Reader {
         }
     }
 
-    // Entities up to the end of the section (or ENDBLK in a block).
-    void readEntities(int block, Section section) {
-        std::size_t parent = npos;
+    // Entities up to the end of the section (or ENDBLK in a block), the first of them in the
+    // sequence of staged_[parent] when it is not npos. Returns the sequence open at the end.
+    std::size_t readEntities(int block, Section section, std::size_t parent = npos) {
         while (!atEndOfSection()) {
             if (cur_.code != 0) {
                 repair("stray entity tag",
@@ -536,6 +605,7 @@ class Reader {
                 if (kind == Kind::Polyline || attribsFollow) parent = index;
             }
         }
+        return parent;
     }
 
     void readObjects() {
@@ -553,6 +623,16 @@ class Reader {
         }
     }
 
+    // ---- sections in pieces (dxf_read_pieces.cpp) ----
+
+    // Reads the records of a large section, from the current tag on, in pieces on several
+    // threads, and leaves the stream where one pass would go on (the section's end, or where
+    // a piece could not be trusted). Returns the entity sequence open there.
+    std::size_t readInPieces(Section section);
+    // Reads this reader's piece: its records, those of ENTITIES after the sequence of
+    // staged_[parent] when that is not npos.
+    void readPiece(Section section, std::size_t parent);
+
     // ---- linking ----
 
     bool finish(Database& db);
@@ -561,11 +641,17 @@ class Reader {
     ReadResult& result_;
     RepairLog log_;
     bool mapped_ = false;
+    ReadOptions options_;
+    // A piece's reader: the line its piece's end is, whether what it read cannot be trusted
+    // (a tag cut by the piece's end), and the sequence open at its end.
+    bool piece_ = false, unsure_ = false;
+    std::size_t pieceEndLine_ = 0, pieceParent_ = npos;
     // Damage: malformed tags met, and the record being read when one is met.
     std::size_t damage_ = 0, damageAtStart_ = 0, damaged_ = 0, recordsRead_ = 0;
     std::string recordType_, recordAt_, firstDamage_, firstDamageAt_;
     bool sawSection_ = false, inHeader_ = false, cutShort_ = false;
     std::size_t sinceRelease_ = 0, released_ = 0;
+    std::size_t releaseLimit_ = static_cast<std::size_t>(-1), releaseStep_ = 16u << 20;
     std::unique_ptr<TagStream> stream_;
     Tag cur_;
     bool done_ = false;

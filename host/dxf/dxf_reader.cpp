@@ -16,9 +16,10 @@ using reading::Reader;
 
 namespace {
 
-ReadResult readWith(std::string_view data, Database& out, bool mapped) {
+ReadResult readWith(std::string_view data, Database& out, bool mapped,
+                    const ReadOptions& options = {}) {
     ReadResult result;
-    Reader reader(data, result, mapped);
+    Reader reader(data, result, mapped, options);
     if (!reader.run(out)) {
         if (result.error.empty()) result.error = "the file could not be read";
         result.ok = false;
@@ -38,6 +39,10 @@ ReadResult failed(Database& out, std::string why) {
 
 ReadResult readDxf(std::string_view data, Database& out) {
     return readWith(data, out, false);
+}
+
+ReadResult readDxf(std::string_view data, Database& out, const ReadOptions& options) {
+    return readWith(data, out, false, options);
 }
 
 ReadResult readDxfMapped(std::string_view data, Database& out) {

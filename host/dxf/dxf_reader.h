@@ -18,9 +18,21 @@ struct ReadResult {
     std::size_t dropped = 0;
 };
 
+// How a read may use the machine. The ENTITIES and OBJECTS sections of a large ASCII file are
+// cut at record boundaries into pieces read on all cores and joined in file order: the drawing
+// and the repairs are those of one pass through the file.
+struct ReadOptions {
+    bool parallel = true;
+    // The size of the pieces; 0: chosen from the section's size and the machine's cores.
+    std::size_t pieceBytes = 0;
+    // The threads reading pieces at a time; 0: one per core.
+    unsigned threads = 0;
+};
+
 // Reads ASCII (R12 to R2018) or binary DXF. On success `out` holds the drawing with text in
 // UTF-8; on failure `out` is left as a new drawing.
 ReadResult readDxf(std::string_view data, Database& out);
+ReadResult readDxf(std::string_view data, Database& out, const ReadOptions& options);
 // The same, told that `data` is a mapped file whose pages may be given back to the system once
 // read, so that a large file does not stay in memory beside its drawing.
 ReadResult readDxfMapped(std::string_view data, Database& out);

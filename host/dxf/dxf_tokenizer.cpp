@@ -13,7 +13,7 @@ constexpr std::string_view kBinarySentinel("AutoCAD Binary DXF\r\n\x1a\0", 22);
 
 class AsciiTagStream : public TagStream {
   public:
-    explicit AsciiTagStream(std::string_view data) : data_(data) {
+    explicit AsciiTagStream(std::string_view data) : data_(data), limit_(data.size()) {
         // A byte-order mark is not part of the first tag.
         if (data_.substr(0, 3) == "\xEF\xBB\xBF") pos_ = 3;
     }
@@ -22,8 +22,9 @@ class AsciiTagStream : public TagStream {
         std::string_view codeLine;
         // Blank lines between tags are tolerated (some writers end files with them).
         do {
+            tagStart_ = pos_;
             if (!readLine(codeLine)) return false;
-        } while (trim(codeLine).empty() && pos_ < data_.size());
+        } while (trim(codeLine).empty() && pos_ < limit_);
         tagLine_ = line_;
         std::string_view code = trim(codeLine);
         if (code.empty()) return false;  // only blank lines were left
@@ -39,11 +40,13 @@ class AsciiTagStream : public TagStream {
         }
         std::string_view valueLine;
         if (!readLine(valueLine)) {
+            overran_ = limit_ < data_.size();
             error_ = "the file ends after group code " + std::to_string(value);
             return false;
         }
         if (!terminated_ && !(value == 0 && trim(valueLine) == "EOF")) {
             // Cut short: the value may be a part of what it was.
+            overran_ = limit_ < data_.size();
             error_ = "the file ends inside the value of group code " + std::to_string(value);
             return false;
         }
@@ -92,15 +95,33 @@ class AsciiTagStream : public TagStream {
                    ? "the lines of the file are padded with blanks; values were read without them"
                    : std::string();
     }
-    bool atEnd() const override { return pos_ >= data_.size(); }
+    bool atEnd() const override { return pos_ >= limit_; }
     std::size_t consumed() const override { return pos_; }
+
+    std::size_t tagStart() const override { return tagStart_; }
+    std::size_t tagLine() const override { return tagLine_; }
+    std::unique_ptr<TagStream> piece(std::size_t begin, std::size_t end,
+                                     std::size_t line) const override {
+        auto part = std::make_unique<AsciiTagStream>(data_);
+        part->limit_ = std::min(end, data_.size());
+        part->seek(begin, line);
+        part->first_ = false;
+        part->padded_ = padded_;
+        return part;
+    }
+    void seek(std::size_t offset, std::size_t line) override {
+        pos_ = tagStart_ = std::min(offset, limit_);
+        line_ = line > 0 ? line - 1 : 0;
+        terminated_ = true;
+    }
+    bool overran() const override { return overran_; }
 
   private:
     bool readLine(std::string_view& line) {
-        if (pos_ >= data_.size()) return false;
+        if (pos_ >= limit_) return false;
         const char* begin = data_.data() + pos_;
-        const void* nl = std::memchr(begin, '\n', data_.size() - pos_);
-        std::size_t len = nl ? static_cast<const char*>(nl) - begin : data_.size() - pos_;
+        const void* nl = std::memchr(begin, '\n', limit_ - pos_);
+        std::size_t len = nl ? static_cast<const char*>(nl) - begin : limit_ - pos_;
         line = std::string_view(begin, len);
         pos_ += len + (nl ? 1 : 0);
         terminated_ = nl != nullptr;
@@ -117,11 +138,13 @@ class AsciiTagStream : public TagStream {
     }
 
     std::string_view data_;
+    std::size_t limit_;  // where this stream's data ends: the data's end, or a piece's
     std::size_t pos_ = 0;
     std::size_t line_ = 0;
-    std::size_t tagLine_ = 0;
+    std::size_t tagLine_ = 0, tagStart_ = 0;
     bool terminated_ = true;  // whether the line read last ended with a line break
     bool first_ = true, padded_ = false;
+    bool overran_ = false;
 };
 
 }  // namespace

@@ -32,6 +32,27 @@ class TagStream {
     // (lines padded with blanks), or empty.
     virtual std::string notice() const { return {}; }
 
+    // Reading a part of the data on its own, for readers that split a section at record
+    // boundaries and read the parts on several threads. Only line-based (ASCII) streams can:
+    // the others return nothing from piece() and are read in one pass.
+    //
+    // Where the last tag began: its byte offset in the data and its line (ASCII) or byte.
+    virtual std::size_t tagStart() const { return 0; }
+    virtual std::size_t tagLine() const { return 0; }
+    // A stream over [begin, end) of the same data, `begin` being the start of line `line`
+    // (counted from 1) where a tag begins. It reads like this stream would from there, and
+    // ends at `end` as if the data ended there.
+    virtual std::unique_ptr<TagStream> piece(std::size_t begin, std::size_t end,
+                                             std::size_t line) const {
+        (void)begin, (void)end, (void)line;
+        return nullptr;
+    }
+    // Goes on reading at byte `offset`, the start of line `line`, where a tag begins.
+    virtual void seek(std::size_t offset, std::size_t line) { (void)offset, (void)line; }
+    // Whether a tag was cut by the end of a piece: the end given to piece() is then not a tag
+    // boundary of the whole data.
+    virtual bool overran() const { return false; }
+
   protected:
     std::string error_;
 };

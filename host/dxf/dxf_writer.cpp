@@ -11,6 +11,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/database/parallel.h"
@@ -145,25 +146,39 @@ class Writer {
             return;
         }
         // A large block in rounds: one batch of entities per core encoded side by side into
-        // pieces of its own, then the pieces written in order, so the file is the same as one
-        // pass makes and only one round's text is held at a time.
-        unsigned workers = workersFor(list.size(), kBatch);
-        std::vector<std::string> pieces(workersFor(static_cast<std::size_t>(-1), 1));
-        for (std::size_t first = 0; first < list.size();) {
-            std::size_t round = std::min(list.size() - first, kBatch * workers);
-            unsigned used = parallelChunks(round, kBatch / 2,
-                                           [&](std::size_t from, std::size_t to, unsigned k) {
-                                               std::string& piece = pieces[k];
-                                               piece.clear();
-                                               DxfOut out(piece);
-                                               for (std::size_t i = from; i < to; ++i)
-                                                   entity(list[first + i], out);
-                                           });
-            for (unsigned k = 0; k < used && ok_; ++k) {
-                buf_ += pieces[k];
-                flushLarge();
-            }
-            first += round;
+        // pieces of its own, and the pieces of a round written in order while the next round
+        // is encoded, so the file is the same as one pass makes and only two rounds' text is
+        // held at a time.
+        const std::size_t roundSize = kBatch * workersFor(list.size(), kBatch);
+        const unsigned most = workersFor(static_cast<std::size_t>(-1), 1);
+        std::vector<std::string> ready(most), next(most);
+        auto encodeRound = [&](std::size_t first, std::vector<std::string>& pieces) {
+            std::size_t round = std::min(list.size() - first, roundSize);
+            return parallelChunks(round, kBatch / 2,
+                                  [&](std::size_t from, std::size_t to, unsigned k) {
+                                      std::string& piece = pieces[k];
+                                      piece.clear();
+                                      DxfOut out(piece);
+                                      for (std::size_t i = from; i < to; ++i)
+                                          entity(list[first + i], out);
+                                  });
+        };
+        if (!buf_.empty()) {
+            ok_ = ok_ && flush_(buf_);
+            buf_.clear();
+        }
+        unsigned readyCount = encodeRound(0, ready);
+        for (std::size_t first = std::min(list.size(), roundSize); ok_;) {
+            unsigned nextCount = 0;
+            std::thread encoder;
+            if (first < list.size())
+                encoder = std::thread([&, first] { nextCount = encodeRound(first, next); });
+            for (unsigned k = 0; k < readyCount; ++k) ok_ = ok_ && flush_(ready[k]);
+            if (!encoder.joinable()) break;
+            encoder.join();
+            std::swap(ready, next);
+            readyCount = nextCount;
+            first = std::min(list.size(), first + roundSize);
         }
     }
 
@@ -174,10 +189,13 @@ class Writer {
         encodeObject(*o, out);
         const std::vector<Handle>* children = nullptr;
         Handle seqend = 0;
-        if (auto* insert = dynamic_cast<const Insert*>(o)) {
+        // (Kinds are those of the types: a kind test stands for a cast.)
+        if (o->kind == Kind::Insert) {
+            auto* insert = static_cast<const Insert*>(o);
             children = &insert->attribs;
             seqend = insert->seqend;
-        } else if (auto* polyline = dynamic_cast<const Polyline*>(o)) {
+        } else if (o->kind == Kind::Polyline) {
+            auto* polyline = static_cast<const Polyline*>(o);
             children = &polyline->vertices;
             seqend = polyline->seqend;
         }
@@ -238,6 +256,9 @@ WriteResult writeDxfFile(const Database& db, const std::string& named) {
         return result;
     }
     int error = 0;
+    // The pages written are sent to the disk while the rest is made, so that the closing
+    // fsync waits only for the last of them.
+    off_t bytesOut = 0, sent = 0;
     auto writeAll = [&](std::string& piece) {
         const char* p = piece.data();
         std::size_t left = piece.size();
@@ -250,8 +271,13 @@ WriteResult writeDxfFile(const Database& db, const std::string& named) {
             }
             p += n;
             left -= static_cast<std::size_t>(n);
+            bytesOut += n;
         }
         piece.clear();
+        if (bytesOut - sent >= (off_t{16} << 20)) {
+            ::sync_file_range(fd, sent, bytesOut - sent, SYNC_FILE_RANGE_WRITE);
+            sent = bytesOut;
+        }
         return true;
     };
     bool written = Writer(db, writeAll).run();

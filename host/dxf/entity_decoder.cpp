@@ -1,4 +1,6 @@
 // Entities from their tags: lines, curves, polylines, splines, texts, inserts and leaders.
+#include <algorithm>
+
 #include "host/dxf/dxf_decoding.h"
 
 namespace wendu::host::decoding {
@@ -209,7 +211,12 @@ void decode(LwPolyline& e, TagSpan body) {
         if (setCoordinate(e.normal, 210, t)) return true;
         switch (t.code) {
             case 90:
-                return true;  // the vertex count follows from the vertices
+                // The vertex count follows from the vertices; room is made for them (no
+                // more than the tags could hold, whatever the count says).
+                if (int n = integer(t); n > 0)
+                    e.vertices.reserve(
+                        std::min<std::size_t>(static_cast<std::size_t>(n), body.size()));
+                return true;
             case 70:
                 flags = integer(t);
                 return true;

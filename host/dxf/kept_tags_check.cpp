@@ -1,6 +1,7 @@
 #include "host/dxf/kept_tags_check.h"
 
 #include <algorithm>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -335,9 +336,16 @@ void mendKeptTags(Database& db, const KeptTagsNote& note) {
     }
     db.header = std::move(header);
 
-    auto mend = [&](Tags& tags, const std::string& where) {
+    // `where` names the place for the note: text, or what makes it (most tags are sound, and
+    // the names of a drawing's every object would cost more than the check).
+    auto mend = [&](Tags& tags, const auto& where) {
+        if (tags.empty()) return;
         std::string fault = mendTags(tags);
-        if (!fault.empty()) note("kept tags", fault + " in " + where + " was left out", false);
+        if (fault.empty()) return;
+        if constexpr (std::is_invocable_v<decltype(where)>)
+            note("kept tags", fault + " in " + where() + " was left out", false);
+        else
+            note("kept tags", fault + " in " + where + " was left out", false);
     };
     mend(db.classes, "the classes");
     // A section is named with letters, digits and underscores; another name is a damaged one
@@ -361,18 +369,20 @@ void mendKeptTags(Database& db, const KeptTagsNote& note) {
     std::vector<Handle> damaged;
     for (const auto& [handle, object] : db.objects()) {
         Object& o = *object;
-        std::string what = o.type + " " + formatHandle(handle);
-        mend(o.extra, what);
-        if (o.type == "LAYOUT" && !keepFirstName(o.extra, note, what)) {
-            note("", "the " + what + " without a name was dropped", true);
+        auto named = [&] { return o.type + " " + formatHandle(handle); };
+        mend(o.extra, named);
+        if (o.type == "LAYOUT" && !keepFirstName(o.extra, note, named())) {
+            note("", "the " + named() + " without a name was dropped", true);
             damaged.push_back(handle);
             continue;
         }
-        if (o.type == "MTEXT") mendColumnType(o, note, what);
-        if (auto* hatch = dynamic_cast<Hatch*>(&o)) {
-            mend(hatch->tail, what);
+        if (o.type == "MTEXT") mendColumnType(o, note, named());
+        // (Kinds are those of the types: a kind test is a cast that costs nothing.)
+        if (o.kind == Kind::Hatch) {
+            auto* hatch = static_cast<Hatch*>(&o);
+            mend(hatch->tail, named);
             for (HatchPath& path : hatch->paths)
-                for (HatchEdge& edge : path.edges) mend(edge.splineTags, what);
+                for (HatchEdge& edge : path.edges) mend(edge.splineTags, named);
             // Edges are lines, arcs, elliptic arcs or splines (1 to 4).
             std::size_t before = 0, after = 0;
             for (HatchPath& path : hatch->paths) {
@@ -384,14 +394,16 @@ void mendKeptTags(Database& db, const KeptTagsNote& note) {
             std::erase_if(hatch->paths,
                           [](const HatchPath& p) { return !p.isPolyline() && p.edges.empty(); });
             if (before != after)
-                note("kept tags", "boundary edges of no known kind in " + what + " were left out",
-                     false);
+                note("kept tags",
+                     "boundary edges of no known kind in " + named() + " were left out", false);
         }
-        mend(o.appGroups, what);
-        for (XDataApp& app : o.xdata) mend(app.tags, "the extended data of " + what);
-        if (auto* e = dynamic_cast<Entity*>(&o)) mend(e->entityExtra, what);
-        if (auto* x = dynamic_cast<XRecord*>(&o)) mend(x->data, what);
-        if (auto* b = dynamic_cast<BlockRecord*>(&o)) {
+        mend(o.appGroups, named);
+        for (XDataApp& app : o.xdata)
+            mend(app.tags, [&] { return "the extended data of " + named(); });
+        if (isEntityKind(o.kind)) mend(static_cast<Entity&>(o).entityExtra, named);
+        if (o.kind == Kind::XRecord) mend(static_cast<XRecord&>(o).data, named);
+        if (o.kind == Kind::BlockRecord) {
+            auto* b = static_cast<BlockRecord*>(&o);
             for (Tags* tags :
                  {&b->blockExtra, &b->blockEntityExtra, &b->endExtra, &b->endEntityExtra})
                 mend(*tags, "block " + b->name);
@@ -399,7 +411,7 @@ void mendKeptTags(Database& db, const KeptTagsNote& note) {
         }
         if (o.kind == Kind::OtherEntity && isObjectKind(o.type)) {
             note("object among entities",
-                 "the " + what +
+                 "the " + named() +
                      ", a record of another section read among the entities, was dropped",
                  true);
             damaged.push_back(handle);
@@ -413,7 +425,7 @@ void mendKeptTags(Database& db, const KeptTagsNote& note) {
             if (std::string twice = repeatedMarker(o);
                 !twice.empty() && o.kind != Kind::OtherEntity) {
                 note("merged records",
-                     "the " + what + ", read as one with the record after it (its subclass " +
+                     "the " + named() + ", read as one with the record after it (its subclass " +
                          twice + " comes twice), was dropped",
                      true);
                 damaged.push_back(handle);
@@ -423,25 +435,25 @@ void mendKeptTags(Database& db, const KeptTagsNote& note) {
                 return t.code != 100 || isMarkerName(t.value);
             });
             if (marker.empty() && (!bodyIsWhole(o) || !markersWhole)) {
-                note("", "the " + what + ", whose body is damaged, was dropped", true);
+                note("", "the " + named() + ", whose body is damaged, was dropped", true);
                 damaged.push_back(handle);
                 continue;
             }
             if (!marker.empty()) {
-                note(
-                    "lost subclass",
-                    marker.ends_with(" alone")
-                        ? "the " + what +
-                              ", whose subclass markers are not those of its kind, was dropped"
-                        : "the " + what + " without its subclass marker " + marker + " was dropped",
-                    true);
+                note("lost subclass",
+                     marker.ends_with(" alone")
+                         ? "the " + named() +
+                               ", whose subclass markers are not those of its kind, was dropped"
+                         : "the " + named() + " without its subclass marker " + marker +
+                               " was dropped",
+                     true);
                 damaged.push_back(handle);
                 continue;
             }
         }
         if (o.kind == Kind::OtherRecord && std::none_of(o.extra.begin(), o.extra.end(),
                                                         [](const Tag& t) { return t.code == 2; })) {
-            note("nameless entry", "the " + what + " without a name was dropped", true);
+            note("nameless entry", "the " + named() + " without a name was dropped", true);
             damaged.push_back(handle);
             continue;
         }

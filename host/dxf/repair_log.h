@@ -11,14 +11,35 @@ namespace wendu::host {
 
 class RepairLog {
   public:
+    // A note as it was made, for a log kept aside (a part of a file read on another thread)
+    // and replayed later into the log of the whole read, in file order.
+    struct Entry {
+        bool ofKind = false;
+        std::string kind, text, summary;
+    };
+
     explicit RepairLog(std::vector<std::string>& lines) : lines_(lines) {}
+    // A log that only keeps its notes in `entries`, for replay().
+    RepairLog(std::vector<std::string>& lines, std::vector<Entry>& entries)
+        : lines_(lines), entries_(&entries) {}
 
     // A repair of its own kind.
-    void note(std::string text) { add(std::move(text)); }
+    void note(std::string text) {
+        if (entries_) {
+            entries_->push_back(Entry{false, {}, std::move(text), {}});
+            return;
+        }
+        add(std::move(text));
+    }
 
     // A repair of `kind`: the first is noted as `text`; when more follow, finish() puts
     // "COUNT `summary` (first: `text`)" in its place.
     void note(std::string_view kind, std::string text, std::string summary) {
+        if (entries_) {
+            entries_->push_back(
+                Entry{true, std::string(kind), std::move(text), std::move(summary)});
+            return;
+        }
         auto [it, fresh] = kinds_.try_emplace(std::string(kind));
         Kind& k = it->second;
         if (fresh) {
@@ -27,6 +48,16 @@ class RepairLog {
             k.line = add(k.first);
         }
         ++k.count;
+    }
+
+    // Notes kept aside, as if they were made here now.
+    void replay(std::vector<Entry>& entries) {
+        for (Entry& e : entries) {
+            if (e.ofKind)
+                note(e.kind, std::move(e.text), std::move(e.summary));
+            else
+                note(std::move(e.text));
+        }
     }
 
     void finish() {
@@ -66,6 +97,7 @@ class RepairLog {
 
     static constexpr std::size_t kMaxLines = 200;
     std::vector<std::string>& lines_;
+    std::vector<Entry>* entries_ = nullptr;
     std::unordered_map<std::string, Kind> kinds_;
     std::size_t skipped_ = 0;
 };
