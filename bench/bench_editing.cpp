@@ -1,6 +1,7 @@
-// How picking an entity and cutting a polyline grow with the drawing.
+// How picking an entity, cutting a polyline and drawing a line marking along it grow with the
+// drawing.
 //
-//   bench_editing [--operation pick|window|split] [--size N] [--json FILE]
+//   bench_editing [--operation pick|window|split|p4|triangles] [--size N] [--json FILE]
 //
 // pick:  a drawing of N lines spread over a square, then 50 picks at points on or near them
 //        through the headless host's command line, as a user's "select object" answers;
@@ -8,9 +9,13 @@
 //        once per drawing, is reported beside it).
 // window: the same drawing, 20 window selections each of 1 % of the drawing's area through
 //        the command line ("window x1,y1 x2,y2"); the time is that of the selections.
-// split: one lightweight polyline of N vertices (straight and arc segments), cut at 20 points
+// split: one lightweight polyline of N vertices (straight and arc segments), cut at 10 points
 //        along it with SplitPolylineAt; the time is that of the cuts alone.
-// Without --operation both run, at N = 100, 10,000 and 1,000,000. The peak is the process's
+// p4:    the same polyline, and the line-marking command W_Linie drawing a double continuous
+//        line P-4 along it from near its start to near its end, with its description on a
+//        leader; the time is that of the whole command (pick, cut, both offsets, label, group).
+// triangles: the same for the row of triangles P-13, its limited side picked on the left.
+// Without --operation all run, at N = 100, 10,000 and 1,000,000. The peak is the process's
 // VmHWM, so it includes the drawing built for the measurement.
 #include <chrono>
 #include <cmath>
@@ -25,7 +30,9 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "core/command_table.h"
 #include "core/host.h"
+#include "core/install_paths.h"
 #include "drawing/polyline_services.h"
 #include "host/database/database.h"
 #include "host/database/entities.h"
@@ -141,8 +148,7 @@ Result window(long n) {
 }
 
 // A polyline of N vertices along a wave: straight segments and arcs in turn.
-Result split(long n) {
-    Database db = Database::makeNew();
+ObjectId drawWave(Database& db, long n) {
     auto polyline = std::make_unique<LwPolyline>();
     for (long i = 0; i < n; ++i) {
         LwVertex v;
@@ -151,7 +157,12 @@ Result split(long n) {
         v.bulge = (i % 2 == 0) ? 0 : 0.2;
         polyline->vertices.push_back(v);
     }
-    ObjectId id = db.appendToModelSpace(std::move(polyline));
+    return db.appendToModelSpace(std::move(polyline));
+}
+
+Result split(long n) {
+    Database db = Database::makeNew();
+    ObjectId id = drawWave(db, n);
     ScriptSource source("none", "");
     std::ostringstream out;
     HeadlessHost host(db, source, out, HostOptions{});
@@ -177,9 +188,46 @@ Result split(long n) {
     return r;
 }
 
+// One line marking along the whole wave through the command as a user runs it: the road
+// picked on its first segment, the two points 5 from either end, for the triangles the limited
+// side above the line, and the description's leader. Drawn entities count as found.
+Result marking(long n, const std::string& operation) {
+    Database db = Database::makeNew();
+    drawWave(db, n);
+    const bool triangles = operation == "triangles";
+    const double last = static_cast<double>(n - 1) * 10;
+    char picks[256];
+    std::snprintf(picks, sizeof picks, "5,0\n5,0\n%.6f,1.5\n%s20,5\n22,6\n\n", last - 5,
+                  triangles ? "15,2\n" : "");
+    const std::string script = std::string("W_Linie\nMarking = ") + (triangles ? "P-13" : "P-4") +
+                               "\npress Draw\n" + picks + "press Close\n";
+    ScriptSource source("marking", script);
+    std::ostringstream out;
+    HostOptions options;
+    options.installDir = WENDU_SOURCE_DIR "/data";
+    HeadlessHost host(db, source, out, options);
+    wendu::ForgetInstallPaths();
+    wendu::setHost(&host);
+    const wendu::CommandRow* row = wendu::FindCommand("W_Linie");
+    if (row && row->handler)
+        host.addCommand(wendu::kCommandGroup, row->globalName, row->localName, wendu::kCommandFlags,
+                        wendu::HandlerOf(*row));
+    Result r{operation, n, 1};
+    const std::size_t before = db.getAs<BlockRecord>(db.modelSpace())->entities.size();
+    auto start = std::chrono::steady_clock::now();
+    if (!host.runCommands())
+        std::fprintf(stderr, "bench_editing: %s: %s\n", operation.c_str(), host.error().c_str());
+    r.seconds = secondsSince(start);
+    r.found = static_cast<long>(db.getAs<BlockRecord>(db.modelSpace())->entities.size()) -
+              static_cast<long>(before);
+    wendu::setHost(nullptr);
+    wendu::ForgetInstallPaths();
+    return r;
+}
+
 void report(const Result& r, const std::string& json) {
     long peak = statusKb("VmHWM");
-    std::printf("%-6s %10ld %8ld %10.4f %12.2f %10.1f %8ld %10.4f\n", r.operation.c_str(), r.size,
+    std::printf("%-9s %10ld %8ld %10.4f %12.2f %10.1f %8ld %10.4f\n", r.operation.c_str(), r.size,
                 r.items, r.seconds, r.seconds / static_cast<double>(r.items) * 1e6, peak / 1024.0,
                 r.found, r.indexSeconds);
     if (json.empty()) return;
@@ -209,16 +257,17 @@ int main(int argc, char** argv) {
         else {
             std::fprintf(
                 stderr,
-                "usage: bench_editing [--operation pick|window|split] [--size N] [--json FILE]\n");
+                "usage: bench_editing [--operation pick|window|split|p4|triangles] [--size N] "
+                "[--json FILE]\n");
             return 2;
         }
     }
     if (!operation.empty() && operation != "pick" && operation != "window" &&
-        operation != "split") {
+        operation != "split" && operation != "p4" && operation != "triangles") {
         std::fprintf(stderr, "bench_editing: unknown operation %s\n", operation.c_str());
         return 2;
     }
-    std::printf("%-6s %10s %8s %10s %12s %10s %8s %10s\n", "op", "size", "items", "seconds",
+    std::printf("%-9s %10s %8s %10s %12s %10s %8s %10s\n", "op", "size", "items", "seconds",
                 "us/item", "peak MB", "found", "index s");
     std::vector<long> sizes =
         size > 0 ? std::vector<long>{size} : std::vector<long>{100, 10000, 1000000};
@@ -226,6 +275,8 @@ int main(int argc, char** argv) {
         if (operation.empty() || operation == "pick") report(pick(n), json);
         if (operation.empty() || operation == "window") report(window(n), json);
         if (operation.empty() || operation == "split") report(split(n), json);
+        for (const char* kind : {"p4", "triangles"})
+            if (operation.empty() || operation == kind) report(marking(n, kind), json);
     }
     return 0;
 }

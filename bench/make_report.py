@@ -292,7 +292,18 @@ def goal_lines(rows, peers, sizes, canvas=None):
     t = get("editing:split")
     if t is not None:
         goal("ten cuts of a %s-vertex polyline under 1 s" % "{:,}".format(big), fmt_seconds(t), t < 1)
-    goal("a P-4 marking along a 1,000,000-vertex polyline under 2 s", "not measured here", None)
+    t = get("editing:p4")
+    if t is not None:
+        goal("a P-4 marking along a %s-vertex polyline under 2 s" % "{:,}".format(big),
+             fmt_seconds(t), t < 2)
+    else:
+        goal("a P-4 marking along a 1,000,000-vertex polyline under 2 s", "not measured", None)
+    ks = [rows.get(("editing:triangles", n), {}).get("seconds") for n in sizes]
+    if len(ks) >= 2 and all(k for k in ks[-2:]):
+        k = math.log(ks[-1] / ks[-2]) / math.log(sizes[-1] / sizes[-2])
+        goal("the triangle marking P-13 grows linearly with the polyline",
+             "growth exponent %.2f from %s to %s vertices" % (
+                 k, "{:,}".format(sizes[-2]), "{:,}".format(big)), k <= 1.15)
     scarp = find_op(rows, "scarp:")
     t, peak = get(scarp) if scarp else None, get(scarp, "peak_bytes") if scarp else None
     if t is not None:
@@ -330,7 +341,7 @@ def main():
     for n in sizes:
         run([exe("bench_dxf_io"), "--entities", str(n), "--json", data], log)
     for n in sizes:
-        for op in ("pick", "window", "split"):
+        for op in ("pick", "window", "split", "p4", "triangles"):
             run([exe("bench_editing"), "--operation", op, "--size", str(n), "--json", data], log)
     peers = run_peers(exe, work, log, args.peer_entities) if args.peer_entities > 0 else None
     if os.path.exists(exe("bench_scarp")):
@@ -413,6 +424,13 @@ def main():
     out += table("Cutting a polyline (10 cuts)", "vertices", rows, sizes, "editing:split", None,
                  "One polyline of straight and arc segments cut at 10 points with "
                  "`SplitPolylineAt`.")
+    out += table("A line marking along a polyline (P-4)", "vertices", rows, sizes, "editing:p4",
+                 None, "The same polyline; the command W_Linie draws a double continuous line "
+                 "P-4 from near its start to near its end (two cuts, two offsets, the "
+                 "description on a leader, the group).")
+    out += table("A row of triangles along a polyline (P-13)", "vertices", rows, sizes,
+                 "editing:triangles", None, "The same run for the conditional stop line P-13, "
+                 "its limited side picked on the left (the mirrored line type).")
     if any(op.startswith("scarp:") for op, _ in rows):
         out += table("Scarp walk", "vertices per edge", rows, sizes, find("scarp:"), None,
                      "Ticks between two long edges (polylines with arcs).")
@@ -443,7 +461,8 @@ def main():
         "write of the same file, each in a child process | `--entities N --no-ezdxf "
         "--ezdxf-entities M --dir D --keep --json F` |",
         "| `bench_editing` | picking by point through the headless host's command line; "
-        "window selections; cutting a long polyline | `--operation pick\\|window\\|split --size N "
+        "window selections; cutting a long polyline; line markings P-4 and P-13 along it | "
+        "`--operation pick\\|window\\|split\\|p4\\|triangles --size N "
         "--json F` |",
         "| `bench_dxflib_count` | dxflib's parse-only read of a file, counting what it reads | "
         "`FILE.dxf` |",

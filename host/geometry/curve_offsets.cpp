@@ -1,5 +1,6 @@
 // Offset curves of lines, arcs, circles, ellipses and polylines.
 #include "host/geometry/curve_model.h"
+#include "host/geometry/offset_joins.h"
 
 namespace wendu::host::curves {
 
@@ -24,18 +25,7 @@ void copyProperties(const Entity& from, Entity& to) {
     to.paperSpace = from.paperSpace;
 }
 
-struct OffsetSeg {
-    bool arc = false;
-    Vec3 s0, e0;  // the offset segment's own ends
-    Vec3 s, e;    // its ends after joining
-    Vec3 dir;     // straight: unit direction
-    Vec3 centre;  // arc
-    double radius = 0, sweep = 0, startAngle = 0;
-    Vec3 vertexStart, vertexEnd;  // the original vertices
-    std::size_t source = 0;       // the original vertex the segment starts at
-    enum class Join { Meet, Round, Straight } join = Join::Meet;  // to the next segment
-    double roundSweep = 0;
-};
+namespace {
 
 double segTrimmedSweep(const OffsetSeg& g) {
     double as =
@@ -91,6 +81,8 @@ bool samePoint2(const Vec3& a, const Vec3& b, double tol) {
     return std::hypot(a.x - b.x, a.y - b.y) <= tol;
 }
 
+}  // namespace
+
 void joinSegments(OffsetSeg& p, OffsetSeg& q, double tol) {
     if (samePoint2(p.e0, q.s0, tol)) {
         Vec3 m = (p.e0 + q.s0) * 0.5;
@@ -125,18 +117,12 @@ bool segReversed(const OffsetSeg& g, double tol) {
     return sw * g.sweep <= 0 || std::fabs(sw) * g.radius <= tol;
 }
 
-std::optional<std::vector<PlVertex>> offsetPolyline(const std::vector<PlVertex>& v, bool closed,
-                                                    double d) {
-    if (v.size() < 2 || !finite(d)) return std::nullopt;
-    Box box;
-    for (const PlVertex& p : v) {
-        if (!finite(p.x) || !finite(p.y) || !finite(p.bulge)) return std::nullopt;
-        box.add({p.x, p.y, 0});
-    }
-    double tol = 1e-9 * std::max(1.0, distance(box.min, box.max) + std::fabs(d)) +
-                 1e-14 * std::max(maxAbs(box.min), maxAbs(box.max));
+std::optional<std::vector<OffsetSeg>> offsetSegments(const std::vector<PlVertex>& v, bool closed,
+                                                     double d, double tol) {
+    if (v.size() < 2) return std::nullopt;
     std::size_t n = v.size(), segments = closed ? n : n - 1;
     std::vector<OffsetSeg> raw;
+    raw.reserve(segments);
     bool anyLength = false;
     for (std::size_t i = 0; i < segments; ++i) {
         Vec3 a{v[i].x, v[i].y, 0}, b{v[(i + 1) % n].x, v[(i + 1) % n].y, 0};
@@ -162,21 +148,23 @@ std::optional<std::vector<PlVertex>> offsetPolyline(const std::vector<PlVertex>&
         raw.push_back(g);
     }
     if (!anyLength) return std::nullopt;
-    std::vector<OffsetSeg> segs = raw;
-    for (std::size_t iteration = 0; !segs.empty(); ++iteration) {
-        for (OffsetSeg& g : segs) {
-            g.s = g.s0, g.e = g.e0;
-            g.join = OffsetSeg::Join::Meet;
-        }
-        std::size_t m = segs.size();
-        std::size_t joints = closed ? (m > 1 ? m : 0) : m - 1;
-        for (std::size_t j = 0; j < joints; ++j) joinSegments(segs[j], segs[(j + 1) % m], tol);
-        if (iteration > 4 * raw.size()) break;
-        auto bad = std::find_if(segs.begin(), segs.end(),
-                                [&](const OffsetSeg& g) { return segReversed(g, tol); });
-        if (bad == segs.end()) break;
-        segs.erase(bad);
+    return raw;
+}
+
+std::optional<std::vector<PlVertex>> offsetPolyline(const std::vector<PlVertex>& v, bool closed,
+                                                    double d) {
+    if (v.size() < 2 || !finite(d)) return std::nullopt;
+    Box box;
+    for (const PlVertex& p : v) {
+        if (!finite(p.x) || !finite(p.y) || !finite(p.bulge)) return std::nullopt;
+        box.add({p.x, p.y, 0});
     }
+    double tol = 1e-9 * std::max(1.0, distance(box.min, box.max) + std::fabs(d)) +
+                 1e-14 * std::max(maxAbs(box.min), maxAbs(box.max));
+    auto raw = offsetSegments(v, closed, d, tol);
+    if (!raw) return std::nullopt;
+    std::vector<OffsetSeg>& segs = *raw;
+    trimReversedSegments(segs, closed, tol);
     if (segs.empty()) return std::nullopt;
 
     std::vector<PlVertex> out;
@@ -264,8 +252,20 @@ std::vector<std::unique_ptr<Entity>> offsetEllipse(const Ellipse& el, const Curv
 std::vector<std::unique_ptr<Entity>> offsetEntity(const Database& db, const Entity& e, double d) {
     std::vector<std::unique_ptr<Entity>> out;
     if (!finite(d)) return out;
-    auto curve = buildCurve(db, e);
-    if (!curve) return out;
+    // A polyline's offset is made from its vertices, which it checks itself: its curve, a
+    // piece per segment, is not built for it (a long polyline's curve costs more than its
+    // offset).
+    std::optional<Curve> curve;
+    if (e.kind == Kind::LwPolyline) {
+        auto& p = static_cast<const LwPolyline&>(e);
+        if (!finite(p.elevation) || !finite(p.normal)) return out;
+    } else if (e.kind == Kind::Polyline) {
+        auto& p = static_cast<const Polyline&>(e);
+        if (!finite(p.elevation) || !finite(p.normal)) return out;
+    } else {
+        curve = buildCurve(db, e);
+        if (!curve) return out;
+    }
     switch (e.kind) {
         case Kind::Line: {
             auto& l = static_cast<const Line&>(e);
@@ -315,12 +315,14 @@ std::vector<std::unique_ptr<Entity>> offsetEntity(const Database& db, const Enti
         case Kind::LwPolyline: {
             auto& p = static_cast<const LwPolyline&>(e);
             std::vector<PlVertex> v;
+            v.reserve(p.vertices.size());
             for (const LwVertex& lv : p.vertices)
                 v.push_back({lv.x, lv.y, lv.bulge, lv.startWidth, lv.endWidth});
             auto offset = offsetPolyline(v, p.closed, d);
             if (!offset) return out;
             auto copy = freshCopy(p);
             copy->vertices.clear();
+            copy->vertices.reserve(offset->size());
             for (const PlVertex& pv : *offset)
                 copy->vertices.push_back({pv.x, pv.y, pv.startWidth, pv.endWidth, pv.bulge});
             out.push_back(std::move(copy));

@@ -1,0 +1,45 @@
+// The segments of a polyline's offset while they are joined: each segment moved to the
+// offset distance, then extended or trimmed to meet its neighbours, and the segments that turn
+// back once joined dropped. Shared by the offset of polylines and its tests.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+#include "host/geometry/curve_model.h"
+
+namespace wendu::host::curves {
+
+struct OffsetSeg {
+    bool arc = false;
+    Vec3 s0, e0;  // the offset segment's own ends
+    Vec3 s, e;    // its ends after joining
+    Vec3 dir;     // straight: unit direction
+    Vec3 centre;  // arc
+    double radius = 0, sweep = 0, startAngle = 0;
+    Vec3 vertexStart, vertexEnd;  // the original vertices
+    std::size_t source = 0;       // the original vertex the segment starts at
+    enum class Join { Meet, Round, Straight } join = Join::Meet;  // to the next segment
+    double roundSweep = 0;
+};
+
+// Each segment of the polyline (vertices in the plane) moved to the offset distance `d`, not
+// yet joined: coincident vertices give no segment, nor does an arc whose radius would vanish.
+// None when no segment has a length.
+std::optional<std::vector<OffsetSeg>> offsetSegments(const std::vector<PlVertex>& v, bool closed,
+                                                     double d, double tol);
+
+// Sets p's end and q's start where the two neighbours meet (or how they are joined when they
+// cannot meet). Reads only what the segments were before joining.
+void joinSegments(OffsetSeg& p, OffsetSeg& q, double tol);
+
+// Whether the joined segment runs against its own direction (or has shrunk to nothing).
+bool segReversed(const OffsetSeg& g, double tol);
+
+// Joins the segments in order (the last to the first when closed) and drops, one at a time,
+// the first segment that turns back, joining its neighbours anew, until none turns back. The
+// segments left stay in `segs`, joined; none when every one turned back.
+void trimReversedSegments(std::vector<OffsetSeg>& segs, bool closed, double tol);
+
+}  // namespace wendu::host::curves

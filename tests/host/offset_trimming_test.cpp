@@ -1,0 +1,131 @@
+// Dropping the offset segments that turn back: the neighbours-only update against joining
+// every segment anew after each drop.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "host/geometry/offset_joins.h"
+
+namespace wendu::host::curves {
+namespace {
+
+// The plain way: join all segments, drop the first that turns back, and start again.
+std::vector<OffsetSeg> trimmedByRejoiningAll(std::vector<OffsetSeg> segs, bool closed, double tol) {
+    while (!segs.empty()) {
+        for (OffsetSeg& g : segs) {
+            g.s = g.s0, g.e = g.e0;
+            g.join = OffsetSeg::Join::Meet;
+        }
+        const std::size_t m = segs.size();
+        const std::size_t joints = closed ? (m > 1 ? m : 0) : m - 1;
+        for (std::size_t j = 0; j < joints; ++j) joinSegments(segs[j], segs[(j + 1) % m], tol);
+        auto bad = std::find_if(segs.begin(), segs.end(),
+                                [&](const OffsetSeg& g) { return segReversed(g, tol); });
+        if (bad == segs.end()) break;
+        segs.erase(bad);
+    }
+    return segs;
+}
+
+struct Shape {
+    const char* name;
+    std::vector<PlVertex> vertices;
+    bool closed;
+    double distance;
+    bool drops;  // whether some segments turn back
+};
+
+// A dense zigzag of teeth `tooth` wide and `height` high, `count` teeth.
+std::vector<PlVertex> zigzag(int count, double tooth, double height) {
+    std::vector<PlVertex> v;
+    for (int i = 0; i <= 2 * count; ++i) v.push_back({i * tooth / 2, i % 2 ? height : 0, 0, 0, 0});
+    return v;
+}
+
+// A circle drawn with `count` chords, or arcs of bulge `bulge`, counter-clockwise.
+std::vector<PlVertex> polygon(int count, double radius, double bulge) {
+    std::vector<PlVertex> v;
+    for (int i = 0; i < count; ++i) {
+        double a = 2 * M_PI * i / count;
+        v.push_back({radius * std::cos(a), radius * std::sin(a), bulge, 0, 0});
+    }
+    return v;
+}
+
+// A circle of `count` chords whose vertices lie in turn `jag` inside and outside it, as a
+// surveyed line is drawn: many short segments that an offset of some size turns back.
+std::vector<PlVertex> jagged(int count, double radius, double jag) {
+    std::vector<PlVertex> v;
+    for (int i = 0; i < count; ++i) {
+        double a = 2 * M_PI * i / count, r = radius + (i % 2 ? jag : -jag);
+        v.push_back({r * std::cos(a), r * std::sin(a), 0, 0, 0});
+    }
+    return v;
+}
+
+// A wave of straights and arcs whose inner side is tighter than the offset in places.
+std::vector<PlVertex> wave(int count) {
+    std::vector<PlVertex> v;
+    for (int i = 0; i < count; ++i)
+        v.push_back(
+            {i * 0.3, (i % 4 < 2) ? 0.0 : 0.2, (i % 2) ? ((i % 3) ? 0.4 : -0.7) : 0.0, 0, 0});
+    return v;
+}
+
+TEST(OffsetTrimming, DropsTheSameSegmentsAndJoinsThemAsRejoiningAll) {
+    const Shape shapes[] = {
+        {"zigzag, offset beyond its teeth", zigzag(40, 0.2, 0.1), false, 0.5, false},
+        {"zigzag, the other side", zigzag(40, 0.2, 0.1), false, -0.5, true},
+        {"zigzag, within its teeth", zigzag(40, 1, 1), false, 0.05, false},
+        {"dense polygon inward", polygon(200, 1, 0), true, 0.9, false},
+        {"dense polygon outward", polygon(200, 1, 0), true, -0.3, false},
+        {"polygon inward, all but two segments dropped", polygon(60, 1, 0), true, 0.999, true},
+        {"jagged polygon inward", jagged(300, 1, 0.02), true, 0.5, true},
+        {"jagged polygon outward", jagged(300, 1, 0.02), true, -0.5, false},
+        {"arcs inward", polygon(30, 2, 0.05), true, 1.5, false},
+        {"arcs, open",
+         [] {
+             auto v = polygon(30, 2, 0.05);
+             v.pop_back();
+             return v;
+         }(),
+         false, 1.7, false},
+        {"wave both ways", wave(120), false, 0.24, false},
+        {"wave, the other side", wave(120), false, -0.24, false},
+        {"wave, far", wave(120), false, 2, true},
+        {"two segments closed", {{0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}}, true, 0.3, false},
+        {"triangle inward past its centre",
+         {{0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, {0.5, 0.8, 0, 0, 0}},
+         true,
+         0.5,
+         true},
+    };
+    const double tol = 1e-9;
+    for (const Shape& shape : shapes) {
+        auto segs = offsetSegments(shape.vertices, shape.closed, shape.distance, tol);
+        ASSERT_TRUE(segs) << shape.name;
+        const std::vector<OffsetSeg> expected = trimmedByRejoiningAll(*segs, shape.closed, tol);
+        std::vector<OffsetSeg> trimmed = *segs;
+        trimReversedSegments(trimmed, shape.closed, tol);
+        ASSERT_EQ(trimmed.size(), expected.size()) << shape.name;
+        // The table is worth its name only where segments are dropped.
+        EXPECT_EQ(trimmed.size() < segs->size(), shape.drops) << shape.name;
+        for (std::size_t i = 0; i < trimmed.size(); ++i) {
+            const OffsetSeg &a = trimmed[i], &b = expected[i];
+            EXPECT_EQ(a.source, b.source) << shape.name << " segment " << i;
+            EXPECT_EQ(a.s.x, b.s.x) << shape.name << " segment " << i;
+            EXPECT_EQ(a.s.y, b.s.y) << shape.name << " segment " << i;
+            EXPECT_EQ(a.e.x, b.e.x) << shape.name << " segment " << i;
+            EXPECT_EQ(a.e.y, b.e.y) << shape.name << " segment " << i;
+            EXPECT_EQ(a.join, b.join) << shape.name << " segment " << i;
+            if (a.join == OffsetSeg::Join::Round) {
+                EXPECT_EQ(a.roundSweep, b.roundSweep) << shape.name << " segment " << i;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace wendu::host::curves
