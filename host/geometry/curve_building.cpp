@@ -190,14 +190,7 @@ std::optional<Curve> finish(Curve c) {
             Part& part = parts[k];
             for (std::size_t i = from; i < to && part.ok; ++i) {
                 const Piece& q = c.pieces[i];
-                bool ok = finite(q.pa) && finite(q.pb) && q.pb > 0 && !std::isnan(q.t0) &&
-                          !std::isnan(q.t1) && q.t1 >= q.t0;
-                if (q.shape == Shape::Straight) ok = ok && finite(q.o) && finite(q.d);
-                if (q.shape == Shape::Conic)
-                    ok = ok && q.bounded() && finite(q.c) && finite(q.a) && finite(q.b) &&
-                         conicRadiusMin(q) > 0;
-                if (q.shape == Shape::Spline) ok = ok && q.bounded() && q.nurbs;
-                if (!ok) {
+                if (!usablePiece(q)) {
                     part.ok = false;
                     break;
                 }
@@ -260,6 +253,43 @@ bool straightBulge(double bulge) {
     return std::fabs(bulge) < 1e-12;
 }
 
+bool polylinePiece(const PlVertex& va, const PlVertex& vb, std::size_t i, const Frame& f,
+                   double elevation, Piece& q) {
+    if (!finite(va.x) || !finite(va.y) || !finite(va.bulge) || !finite(vb.x) || !finite(vb.y))
+        return false;
+    Vec3 a{va.x, va.y, 0}, b{vb.x, vb.y, 0};
+    q.pa = static_cast<double>(i);
+    double chord = std::hypot(b.x - a.x, b.y - a.y);
+    if (straightBulge(va.bulge) || chord == 0) {
+        q.o = toWorld(f, {a.x, a.y, elevation});
+        q.d = toWorld(f, {b.x, b.y, elevation}) - q.o;
+        q.t0 = 0, q.t1 = 1;
+    } else {
+        BulgeArc arc = bulgeArc(a, b, va.bulge);
+        double ca = std::cos(arc.startAngle), sa = std::sin(arc.startAngle);
+        Vec3 u = f.x * ca + f.y * sa, w = f.y * ca - f.x * sa;
+        q.shape = Shape::Conic;
+        q.circular = true;
+        q.c = toWorld(f, {arc.centre.x, arc.centre.y, elevation});
+        q.a = u * arc.radius;
+        q.b = w * (arc.sweep > 0 ? arc.radius : -arc.radius);
+        q.t0 = 0, q.t1 = std::fabs(arc.sweep);
+        q.pb = 1 / q.t1;
+    }
+    return true;
+}
+
+bool usablePiece(const Piece& q) {
+    bool ok = finite(q.pa) && finite(q.pb) && q.pb > 0 && !std::isnan(q.t0) && !std::isnan(q.t1) &&
+              q.t1 >= q.t0;
+    if (q.shape == Shape::Straight) ok = ok && finite(q.o) && finite(q.d);
+    if (q.shape == Shape::Conic)
+        ok =
+            ok && q.bounded() && finite(q.c) && finite(q.a) && finite(q.b) && conicRadiusMin(q) > 0;
+    if (q.shape == Shape::Spline) ok = ok && q.bounded() && q.nurbs;
+    return ok;
+}
+
 std::optional<Curve> polylineCurve(const std::vector<PlVertex>& v, bool closed, double elevation,
                                    const Vec3& normal) {
     if (v.size() < 2 || !finite(elevation) || !finite(normal)) return std::nullopt;
@@ -273,35 +303,11 @@ std::optional<Curve> polylineCurve(const std::vector<PlVertex>& v, bool closed, 
     std::vector<char> finiteParts(workersFor(segments, kPiecesPerThread), 1);
     unsigned chunks = parallelChunks(
         segments, kPiecesPerThread, [&](std::size_t from, std::size_t to, unsigned k) {
-            for (std::size_t i = from; i < to; ++i) {
-                const PlVertex& va = v[i];
-                const PlVertex& vb = v[(i + 1) % n];
-                if (!finite(va.x) || !finite(va.y) || !finite(va.bulge) || !finite(vb.x) ||
-                    !finite(vb.y)) {
+            for (std::size_t i = from; i < to; ++i)
+                if (!polylinePiece(v[i], v[(i + 1) % n], i, f, elevation, c.pieces[i])) {
                     finiteParts[k] = 0;
                     return;
                 }
-                Vec3 a{va.x, va.y, 0}, b{vb.x, vb.y, 0};
-                Piece& q = c.pieces[i];
-                q.pa = static_cast<double>(i);
-                double chord = std::hypot(b.x - a.x, b.y - a.y);
-                if (straightBulge(va.bulge) || chord == 0) {
-                    q.o = toWorld(f, {a.x, a.y, elevation});
-                    q.d = toWorld(f, {b.x, b.y, elevation}) - q.o;
-                    q.t0 = 0, q.t1 = 1;
-                } else {
-                    BulgeArc arc = bulgeArc(a, b, va.bulge);
-                    double ca = std::cos(arc.startAngle), sa = std::sin(arc.startAngle);
-                    Vec3 u = f.x * ca + f.y * sa, w = f.y * ca - f.x * sa;
-                    q.shape = Shape::Conic;
-                    q.circular = true;
-                    q.c = toWorld(f, {arc.centre.x, arc.centre.y, elevation});
-                    q.a = u * arc.radius;
-                    q.b = w * (arc.sweep > 0 ? arc.radius : -arc.radius);
-                    q.t0 = 0, q.t1 = std::fabs(arc.sweep);
-                    q.pb = 1 / q.t1;
-                }
-            }
         });
     for (unsigned k = 0; k < chunks; ++k)
         if (!finiteParts[k]) return std::nullopt;

@@ -12,6 +12,7 @@
 
 #include "host/geometry/curve_model.h"
 #include "host/geometry/entity_outline.h"
+#include "host/geometry/polyline_scan.h"
 
 namespace wendu::host {
 
@@ -112,8 +113,11 @@ struct CurveCache::Entry {
     Handle handle = 0;
     bool extend = false;
     Fingerprint print;
-    std::shared_ptr<Curve> curve;  // none when the entity is no curve
-    int searches = 0;              // point and crossing searches answered from it
+    std::shared_ptr<Curve> curve;  // none when the entity is no curve (or it is not built)
+    // False for a lightweight polyline that has a curve, not built yet: its questions are
+    // answered from its vertices until one needs the built curve (see polyline_scan.h).
+    bool built = true;
+    int searches = 0;  // point and crossing searches answered from it
     // The last closest-point search: a command asks for the nearest point and then for its
     // parameter (or the other way round) at the same point.
     std::optional<std::pair<Vec3, std::optional<Candidate>>> lastClosest;
@@ -164,6 +168,29 @@ void indexWhenSearchedOften(CurveCache::Entry& entry, bool search, bool now) {
         entry.curve->index = buildIndex(*entry.curve);
 }
 
+// Whether the entity's curve may be kept: an entity of the drawing, not open for writing.
+bool keepable(const Database& db, const Entity& e, CurveCache* cache) {
+    return cache && e.handle != 0 && db.get(e.handle) == &e && !cache->writing(e.handle) &&
+           !(e.kind == Kind::Polyline && cache->vertexWriting());
+}
+
+CurveCache::Entry* keptEntry(CurveCache& cache, Handle h, bool extend) {
+    for (auto& entry : cache.entries())
+        if (entry->handle == h && entry->extend == extend) return entry.get();
+    return nullptr;
+}
+
+CurveCache::Entry& newEntry(CurveCache& cache, Handle h, bool extend, Fingerprint print) {
+    auto entry = std::make_unique<CurveCache::Entry>();
+    entry->handle = h;
+    entry->extend = extend;
+    entry->print = std::move(print);
+    auto& entries = cache.entries();
+    if (entries.size() >= kCachedCurves) entries.erase(entries.begin());
+    entries.push_back(std::move(entry));
+    return *entries.back();
+}
+
 // The curve of the entity, extended when asked; taken from the cache (or put there) for the
 // long polylines of the drawing that are not open for writing. `search`: the question looks
 // for points on the curve (the box tree helps it).
@@ -175,40 +202,79 @@ std::shared_ptr<const Curve> curveFor(const Database& db, const Entity& e, bool 
         if (!c) return nullptr;
         return std::make_shared<Curve>(std::move(*c));
     };
-    if (!cache || e.handle == 0 || db.get(e.handle) != &e || cache->writing(e.handle) ||
-        (e.kind == Kind::Polyline && cache->vertexWriting()))
-        return build();
-    Fingerprint print;
-    if (!fingerprintOf(db, e, print)) return build();
-    for (auto& entry : cache->entries())
-        if (entry->handle == e.handle && entry->extend == extend) {
-            if (!(entry->print == print)) {
-                entry->curve = build();
-                entry->print = print;
-                entry->searches = 0;
-                entry->lastClosest.reset();
-            }
-            indexWhenSearchedOften(*entry, search, indexNow);
-            if (kept) *kept = entry.get();
-            return entry->curve;
+    if (!keepable(db, e, cache)) return build();
+    auto print = fingerprintOf(db, e);
+    if (!print) return build();
+    if (CurveCache::Entry* entry = keptEntry(*cache, e.handle, extend)) {
+        if (!(entry->print == *print)) {
+            entry->curve = build();
+            entry->built = true;
+            entry->print = std::move(*print);
+            entry->searches = 0;
+            entry->lastClosest.reset();
+        } else if (!entry->built) {
+            // Answered from the vertices so far; this question needs the curve itself.
+            entry->curve = build();
+            entry->built = true;
         }
-    auto entry = std::make_unique<CurveCache::Entry>();
-    entry->handle = e.handle;
-    entry->extend = extend;
-    entry->print = print;
-    entry->curve = build();
-    indexWhenSearchedOften(*entry, search, indexNow);
-    if (kept) *kept = entry.get();
-    std::shared_ptr<const Curve> curve = entry->curve;
-    auto& entries = cache->entries();
-    if (entries.size() >= kCachedCurves) entries.erase(entries.begin());
-    entries.push_back(std::move(entry));
-    return curve;
+        indexWhenSearchedOften(*entry, search, indexNow);
+        if (kept) *kept = entry;
+        return entry->curve;
+    }
+    CurveCache::Entry& entry = newEntry(*cache, e.handle, extend, std::move(*print));
+    entry.curve = build();
+    indexWhenSearchedOften(entry, search, indexNow);
+    if (kept) *kept = &entry;
+    return entry.curve;
+}
+
+// The kept entry of a lightweight polyline whose curve is not built; null for any other.
+CurveCache::Entry* unbuiltPolyline(const Database& db, const Entity& e, CurveCache* cache) {
+    if (e.kind != Kind::LwPolyline || !keepable(db, e, cache)) return nullptr;
+    CurveCache::Entry* entry = keptEntry(*cache, e.handle, false);
+    if (!entry || entry->built) return nullptr;
+    auto print = fingerprintOf(db, e);
+    return print && entry->print == *print ? entry : nullptr;
+}
+
+// The first searches of a long lightweight polyline, before its curve is built, scan its
+// vertices (see polyline_scan.h); the third search builds the curve and its box tree, as it
+// would have without the scan. False when the curve is built, or the scan cannot tell
+// whether there is one.
+bool closestFromVertices(const Database& db, const Entity& e, const Vec3& p, CurveCache* cache,
+                         std::optional<Candidate>& best) {
+    if (e.kind != Kind::LwPolyline || !keepable(db, e, cache)) return false;
+    auto print = fingerprintOf(db, e);
+    if (!print) return false;
+    CurveCache::Entry* entry = keptEntry(*cache, e.handle, false);
+    const bool fresh = !entry || !(entry->print == *print);
+    if (!fresh && entry->built) return false;
+    if (!fresh && entry->lastClosest && entry->lastClosest->first == p) {
+        best = entry->lastClosest->second;
+        return true;
+    }
+    if (!fresh && entry->searches + 1 >= kSearchesBeforeIndex) return false;
+    PolylineScan scan = scanPolyline(static_cast<const LwPolyline&>(e), p);
+    if (scan.curve == HasCurve::Unsure) return false;
+    if (!entry) {
+        entry = &newEntry(*cache, e.handle, false, std::move(*print));
+    } else if (fresh) {
+        entry->print = std::move(*print);
+        entry->searches = 0;
+    }
+    entry->curve.reset();
+    entry->built = scan.curve == HasCurve::No;  // no curve: nothing to build later either
+    ++entry->searches;
+    entry->lastClosest.emplace(p, scan.closest);
+    best = scan.closest;
+    return true;
 }
 
 // The curve point nearest to `p`, remembered for the next question at the same point.
 std::optional<Candidate> closestOn(const Database& db, const Entity& e, const Vec3& p, bool extend,
                                    CurveCache* cache, std::shared_ptr<const Curve>& curve) {
+    std::optional<Candidate> scanned;
+    if (!extend && closestFromVertices(db, e, p, cache, scanned)) return scanned;
     CurveCache::Entry* kept = nullptr;
     curve = curveFor(db, e, extend, cache, true, &kept);
     if (!curve) return std::nullopt;
@@ -251,12 +317,21 @@ bool isCurveEntity(const Entity& e) {
 }
 
 std::optional<double> curveStartParam(const Database& db, const Entity& e, CurveCache* cache) {
+    if (unbuiltPolyline(db, e, cache)) {
+        const Piece q = PolylinePieces(static_cast<const LwPolyline&>(e))(0);
+        return finiteOrNone(q.param(q.t0));
+    }
     auto c = curveFor(db, e, false, cache);
     if (!c) return std::nullopt;
     return finiteOrNone(c->startParam());
 }
 
 std::optional<double> curveEndParam(const Database& db, const Entity& e, CurveCache* cache) {
+    if (unbuiltPolyline(db, e, cache)) {
+        const PolylinePieces pieces(static_cast<const LwPolyline&>(e));
+        const Piece q = pieces(pieces.size() - 1);
+        return finiteOrNone(q.param(q.t1));
+    }
     auto c = curveFor(db, e, false, cache);
     if (!c) return std::nullopt;
     return finiteOrNone(c->endParam());
@@ -264,6 +339,12 @@ std::optional<double> curveEndParam(const Database& db, const Entity& e, CurveCa
 
 std::optional<Vec3> curvePointAtParam(const Database& db, const Entity& e, double param,
                                       CurveCache* cache) {
+    if (unbuiltPolyline(db, e, cache)) {
+        const PolylinePieces pieces(static_cast<const LwPolyline&>(e));
+        auto l = locateAmong(pieces.size(), pieces, param);
+        if (!l) return std::nullopt;
+        return finiteOrNone(pointAt(pieces(l->piece), l->t));
+    }
     auto c = curveFor(db, e, false, cache);
     if (!c) return std::nullopt;
     auto l = locate(*c, param);
@@ -277,6 +358,10 @@ std::optional<double> curveParamAtPoint(const Database& db, const Entity& e, con
     std::shared_ptr<const Curve> c;
     auto best = closestOn(db, e, p, false, cache, c);
     if (!best) return std::nullopt;
+    if (!c) {  // answered from the polyline's vertices
+        const Piece q = PolylinePieces(static_cast<const LwPolyline&>(e))(best->piece);
+        return finiteOrNone(q.param(best->t));
+    }
     return finiteOrNone(c->pieces[best->piece].param(best->t));
 }
 
@@ -311,6 +396,13 @@ std::optional<double> curveParamAtDist(const Database& db, const Entity& e, doub
 
 std::optional<Vec3> curveFirstDerivative(const Database& db, const Entity& e, double param,
                                          CurveCache* cache) {
+    if (unbuiltPolyline(db, e, cache)) {
+        const PolylinePieces pieces(static_cast<const LwPolyline&>(e));
+        auto l = locateAmong(pieces.size(), pieces, param);
+        if (!l) return std::nullopt;
+        const Piece q = pieces(l->piece);
+        return finiteOrNone(derivAt(q, l->t) / q.pb);
+    }
     auto c = curveFor(db, e, false, cache);
     if (!c) return std::nullopt;
     auto l = locate(*c, param);

@@ -395,6 +395,41 @@ std::optional<Curve> buildCurve(const Database& db, const Entity& e);
 
 std::optional<Locus> locate(const Curve& c, double p);
 
+// The piece holding the parameter `p` and the piece's own parameter there, among `count`
+// pieces in parameter order given by `at(i)`: the first piece that ends after p (the last
+// piece at the end). None off the curve (beyond a tolerance of its parameter range).
+template <class PieceAt>
+std::optional<Locus> locateAmong(std::size_t count, PieceAt&& at, double p) {
+    if (!finite(p) || count == 0) return std::nullopt;
+    const Piece first = at(0), last = at(count - 1);
+    double p0 = first.param(first.t0), p1 = last.param(last.t1);
+    double m = 1;
+    if (finite(p0)) m = std::max(m, std::fabs(p0));
+    if (finite(p1)) m = std::max(m, std::fabs(p1));
+    const double tol = 1e-9 * m;
+    if (p < p0 - tol || p > p1 + tol) return std::nullopt;
+    p = std::clamp(p, p0, p1);
+    std::size_t lo = 0, hi = count - 1;
+    while (lo < hi) {
+        std::size_t mid = lo + (hi - lo) / 2;
+        const Piece q = at(mid);
+        if (p < q.param(q.t1))
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    const Piece q = at(lo);
+    return Locus{lo, std::clamp(q.local(p), q.t0, q.t1)};
+}
+
+// The piece of a polyline's segment i from vertex va to vb (its bulge at va), in the world
+// through the polyline's frame and elevation; false when a coordinate is not finite.
+bool polylinePiece(const PlVertex& va, const PlVertex& vb, std::size_t i, const Frame& f,
+                   double elevation, Piece& q);
+
+// Whether a built piece can be part of a curve (finite, ordered, arcs of a radius).
+bool usablePiece(const Piece& q);
+
 double distAt(const Curve& c, const Locus& l);
 
 std::shared_ptr<const PieceIndex> buildIndex(const Curve& c);
@@ -406,6 +441,9 @@ double boxLineBound(const Box& b, const Vec3& p, const Vec3& n);
 bool boxesMeet(const Box& a, const Box& b);
 
 std::optional<Candidate> closestPoint(const Curve& c, const Vec3& p);
+
+// The parameters of the piece's points that may be nearest to `p`.
+void closestCandidates(const Piece& q, const Vec3& p, std::vector<double>& out);
 
 std::optional<Vec3> closestPointInPlane(const Curve& c, const Vec3& p, const Vec3& normal);
 

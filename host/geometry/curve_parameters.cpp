@@ -3,32 +3,9 @@
 
 namespace wendu::host::curves {
 
-double paramTolerance(const Curve& c) {
-    double p0 = c.startParam(), p1 = c.endParam();
-    double m = 1;
-    if (finite(p0)) m = std::max(m, std::fabs(p0));
-    if (finite(p1)) m = std::max(m, std::fabs(p1));
-    return 1e-9 * m;
-}
-
 std::optional<Locus> locate(const Curve& c, double p) {
-    if (!finite(p)) return std::nullopt;
-    double p0 = c.startParam(), p1 = c.endParam(), tol = paramTolerance(c);
-    if (p < p0 - tol || p > p1 + tol) return std::nullopt;
-    p = std::clamp(p, p0, p1);
-    // The first piece that ends after p (the last piece at the end); pieces follow each other
-    // in parameter order.
-    std::size_t lo = 0, hi = c.pieces.size() - 1;
-    while (lo < hi) {
-        std::size_t mid = lo + (hi - lo) / 2;
-        const Piece& q = c.pieces[mid];
-        if (p < q.param(q.t1))
-            hi = mid;
-        else
-            lo = mid + 1;
-    }
-    const Piece& q = c.pieces[lo];
-    return Locus{lo, std::clamp(q.local(p), q.t0, q.t1)};
+    return locateAmong(
+        c.pieces.size(), [&](std::size_t i) -> const Piece& { return c.pieces[i]; }, p);
 }
 
 double lengthBefore(const Curve& c, std::size_t piece) {
