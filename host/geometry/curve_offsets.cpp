@@ -1,4 +1,5 @@
 // Offset curves of lines, arcs, circles, ellipses and polylines.
+#include "host/database/parallel.h"
 #include "host/geometry/curve_model.h"
 #include "host/geometry/offset_joins.h"
 
@@ -121,33 +122,54 @@ std::optional<std::vector<OffsetSeg>> offsetSegments(const std::vector<PlVertex>
                                                      double d, double tol) {
     if (v.size() < 2) return std::nullopt;
     std::size_t n = v.size(), segments = closed ? n : n - 1;
-    std::vector<OffsetSeg> raw;
-    raw.reserve(segments);
+    // Each segment on its own, on all cores for long polylines, the chunks joined in order.
+    struct Part {
+        std::vector<OffsetSeg> segs;
+        bool anyLength = false;
+    };
+    std::vector<Part> parts(workersFor(segments, kPiecesPerThread));
+    const unsigned chunks = parallelChunks(
+        segments, kPiecesPerThread, [&](std::size_t from, std::size_t to, unsigned k) {
+            Part& part = parts[k];
+            part.segs.reserve(to - from);
+            for (std::size_t i = from; i < to; ++i) {
+                Vec3 a{v[i].x, v[i].y, 0}, b{v[(i + 1) % n].x, v[(i + 1) % n].y, 0};
+                double l = std::hypot(b.x - a.x, b.y - a.y);
+                if (l <= tol) continue;  // coincident vertices
+                part.anyLength = true;
+                OffsetSeg g;
+                g.vertexStart = a, g.vertexEnd = b, g.source = i;
+                if (straightBulge(v[i].bulge)) {
+                    g.dir = (b - a) / l;
+                    Vec3 shift = leftOf(g.dir) * d;
+                    g.s0 = a + shift, g.e0 = b + shift;
+                } else {
+                    BulgeArc arc = bulgeArc(a, b, v[i].bulge);
+                    double r = arc.radius - (arc.sweep > 0 ? d : -d);
+                    if (r <= 1e-9 * arc.radius) continue;  // the radius vanishes: dropped
+                    g.arc = true;
+                    g.centre = arc.centre, g.radius = r, g.sweep = arc.sweep;
+                    g.startAngle = arc.startAngle;
+                    g.s0 = arc.centre + (a - arc.centre) * (r / arc.radius);
+                    g.e0 = arc.centre + (b - arc.centre) * (r / arc.radius);
+                }
+                part.segs.push_back(g);
+            }
+        });
     bool anyLength = false;
-    for (std::size_t i = 0; i < segments; ++i) {
-        Vec3 a{v[i].x, v[i].y, 0}, b{v[(i + 1) % n].x, v[(i + 1) % n].y, 0};
-        double l = std::hypot(b.x - a.x, b.y - a.y);
-        if (l <= tol) continue;  // coincident vertices
-        anyLength = true;
-        OffsetSeg g;
-        g.vertexStart = a, g.vertexEnd = b, g.source = i;
-        if (straightBulge(v[i].bulge)) {
-            g.dir = (b - a) / l;
-            Vec3 shift = leftOf(g.dir) * d;
-            g.s0 = a + shift, g.e0 = b + shift;
-        } else {
-            BulgeArc arc = bulgeArc(a, b, v[i].bulge);
-            double r = arc.radius - (arc.sweep > 0 ? d : -d);
-            if (r <= 1e-9 * arc.radius) continue;  // the radius vanishes: dropped
-            g.arc = true;
-            g.centre = arc.centre, g.radius = r, g.sweep = arc.sweep;
-            g.startAngle = arc.startAngle;
-            g.s0 = arc.centre + (a - arc.centre) * (r / arc.radius);
-            g.e0 = arc.centre + (b - arc.centre) * (r / arc.radius);
-        }
-        raw.push_back(g);
+    std::size_t total = 0;
+    for (unsigned k = 0; k < chunks; ++k) {
+        anyLength = anyLength || parts[k].anyLength;
+        total += parts[k].segs.size();
     }
     if (!anyLength) return std::nullopt;
+    if (chunks == 1) return std::move(parts[0].segs);
+    std::vector<OffsetSeg> raw;
+    raw.reserve(total);
+    for (unsigned k = 0; k < chunks; ++k) {
+        raw.insert(raw.end(), parts[k].segs.begin(), parts[k].segs.end());
+        parts[k].segs = {};
+    }
     return raw;
 }
 

@@ -36,6 +36,15 @@ Chain arcChain(const Vec3& center, double radius, double start, double end, cons
     return c;
 }
 
+// The points a bulged segment of a polyline gives its outline (without its end point): one
+// for a straight segment, the arc's steps for an arc.
+int bulgeSteps(double x1, double y1, double x2, double y2, double bulge) {
+    if (std::fabs(bulge) < 1e-12 || !std::isfinite(bulge)) return 1;
+    if (std::hypot(x2 - x1, y2 - y1) < 1e-12) return 1;
+    double theta = 4 * std::atan(bulge);
+    return std::max(2, static_cast<int>(kArcSteps * std::fabs(theta) / (2 * kPi)) + 1);
+}
+
 // A bulged segment of a polyline in its object system, without its end point.
 void appendBulge(Chain& c, double x1, double y1, double x2, double y2, double bulge, double z,
                  const Vec3& normal) {
@@ -55,7 +64,7 @@ void appendBulge(Chain& c, double x1, double y1, double x2, double y2, double bu
     double h = chord * (1 - bulge * bulge) / (4 * bulge);
     double cx = (x1 + x2) / 2 - dy / chord * h, cy = (y1 + y2) / 2 + dx / chord * h;
     double a1 = std::atan2(y1 - cy, x1 - cx);
-    int steps = std::max(2, static_cast<int>(kArcSteps * std::fabs(theta) / (2 * kPi)) + 1);
+    int steps = bulgeSteps(x1, y1, x2, y2, bulge);
     for (int i = 0; i < steps; ++i) {
         double a = a1 + theta * i / steps;
         c.push_back(ocsToWcs({cx + radius * std::cos(a), cy + radius * std::sin(a), z}, normal));
@@ -154,6 +163,14 @@ void outline(const Database& db, const Entity& e, std::vector<Chain>& out, int d
             if (p.vertices.empty()) break;
             Chain c;
             std::size_t n = p.vertices.size(), segments = p.closed ? n : n - 1;
+            // Counted first: the outline of a long polyline is not grown piecemeal.
+            std::size_t points = 1;
+            for (std::size_t i = 0; i < segments; ++i) {
+                const LwVertex& a = p.vertices[i];
+                const LwVertex& b = p.vertices[(i + 1) % n];
+                points += static_cast<std::size_t>(bulgeSteps(a.x, a.y, b.x, b.y, a.bulge));
+            }
+            c.reserve(points);
             for (std::size_t i = 0; i < segments; ++i) {
                 const LwVertex& a = p.vertices[i];
                 const LwVertex& b = p.vertices[(i + 1) % n];

@@ -7,6 +7,7 @@
 // inner offset of a densely drawn curve drops many of them.
 #include <set>
 
+#include "host/database/parallel.h"
 #include "host/geometry/offset_joins.h"
 
 namespace wendu::host::curves {
@@ -30,13 +31,23 @@ void trimReversedSegments(std::vector<OffsetSeg>& segs, bool closed, double tol)
         prev[i] = i > 0 ? i - 1 : (closed ? m - 1 : none);
         next[i] = i + 1 < m ? i + 1 : (closed ? 0 : none);
     }
-    for (OffsetSeg& g : segs) unjoined(g);
+    // Every joint on its own (on all cores for long offsets): a joint writes the end of one
+    // segment and the start of the next, no two joints the same.
+    parallelChunks(m, kPiecesPerThread, [&](std::size_t from, std::size_t to, unsigned) {
+        for (std::size_t i = from; i < to; ++i) unjoined(segs[i]);
+    });
     const std::size_t joints = closed ? (m > 1 ? m : 0) : m - 1;
-    for (std::size_t j = 0; j < joints; ++j) joinSegments(segs[j], segs[(j + 1) % m], tol);
-
+    parallelChunks(joints, kPiecesPerThread, [&](std::size_t from, std::size_t to, unsigned) {
+        for (std::size_t j = from; j < to; ++j) joinSegments(segs[j], segs[(j + 1) % m], tol);
+    });
+    std::vector<std::vector<std::size_t>> turned(workersFor(m, kPiecesPerThread));
+    const unsigned chunks =
+        parallelChunks(m, kPiecesPerThread, [&](std::size_t from, std::size_t to, unsigned k) {
+            for (std::size_t i = from; i < to; ++i)
+                if (segReversed(segs[i], tol)) turned[k].push_back(i);
+        });
     std::set<std::size_t> reversed;  // turned back, in order: the first is dropped next
-    for (std::size_t i = 0; i < m; ++i)
-        if (segReversed(segs[i], tol)) reversed.insert(i);
+    for (unsigned k = 0; k < chunks; ++k) reversed.insert(turned[k].begin(), turned[k].end());
     std::vector<char> kept(m, 1);
     std::size_t left = m;
     while (!reversed.empty() && left > 0) {

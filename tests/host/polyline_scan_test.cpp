@@ -1,0 +1,174 @@
+// Questions on long lightweight polylines answered from their vertices: the same answers as
+// the built curve gives, for polylines of straights and arcs of every size, closed or open,
+// tilted out of the XY plane, and for polylines that have no curve.
+#include "host/geometry/polyline_scan.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/geometry/curve_geometry.h"
+#include "host/session/headless_host.h"
+
+namespace wendu::host {
+namespace {
+
+using curves::HasCurve;
+using curves::PolylinePieces;
+using curves::scanPolyline;
+
+struct Road {
+    std::string name;
+    LwPolyline polyline;
+};
+
+LwPolyline polylineOf(int n, double step, double wave, double bulge, bool closed,
+                      Vec3 normal = {0, 0, 1}, double elevation = 0) {
+    LwPolyline p;
+    for (int i = 0; i < n; ++i) {
+        LwVertex v;
+        if (closed) {
+            const double a = 2 * M_PI * i / n;
+            v.x = 50 * std::cos(a) + wave * std::sin(7.0 * i), v.y = 50 * std::sin(a);
+        } else {
+            v.x = step * i, v.y = wave * std::sin(0.37 * i);
+        }
+        v.bulge = i % 3 == 0 ? 0 : (i % 3 == 1 ? bulge : -0.5 * bulge);
+        p.vertices.push_back(v);
+    }
+    p.closed = closed;
+    p.normal = normal;
+    p.elevation = elevation;
+    return p;
+}
+
+std::vector<Road> roads() {
+    std::vector<Road> out;
+    out.push_back({"straights and small arcs", polylineOf(300, 3, 4, 0.3, false)});
+    out.push_back({"arcs beyond half circles", polylineOf(200, 2, 1, 1.8, false)});
+    out.push_back({"closed", polylineOf(240, 0, 0.5, 0.1, true)});
+    out.push_back({"tilted, raised", polylineOf(150, 3, 4, 0.4, false, {0.3, -0.2, 0.9}, 2.5)});
+    out.push_back({"upside down", polylineOf(150, 3, 4, 0.4, false, {0, 0, -1}, -1)});
+    Road repeated{"repeated vertices", polylineOf(120, 3, 4, 0.3, false)};
+    for (std::size_t i = 10; i < 110; i += 7)
+        repeated.polyline.vertices[i] = repeated.polyline.vertices[i - 1];
+    out.push_back(repeated);
+    Road far{"far from the origin", polylineOf(100, 3, 4, 0.3, false)};
+    for (LwVertex& v : far.polyline.vertices) v.x += 6.5e6, v.y += 5.8e6;
+    out.push_back(far);
+    return out;
+}
+
+std::vector<Vec3> pointsAround(const LwPolyline& p) {
+    std::vector<Vec3> out;
+    const LwVertex& first = p.vertices.front();
+    for (int k = 0; k < 60; ++k) {
+        const LwVertex& v = p.vertices[(k * 37) % p.vertices.size()];
+        out.push_back({v.x + 0.7 * std::sin(k), v.y + 5 * std::cos(0.3 * k), 0.4 * (k % 5) - 1});
+    }
+    out.push_back({first.x, first.y, 0});  // a vertex itself
+    out.push_back({first.x - 1e3, first.y + 1e3, 0});
+    return out;
+}
+
+TEST(PolylineScan, NearestPointAndPiecesAreThoseOfTheBuiltCurve) {
+    Database db = Database::makeNew();
+    for (const Road& road : roads()) {
+        SCOPED_TRACE(road.name);
+        const LwPolyline& p = road.polyline;
+        auto curve = curves::buildCurve(db, p);
+        ASSERT_TRUE(curve);
+        const PolylinePieces pieces(p);
+        ASSERT_EQ(pieces.size(), curve->pieces.size());
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            const curves::Piece q = pieces(i), &r = curve->pieces[i];
+            EXPECT_EQ(q.shape, r.shape);
+            EXPECT_EQ(q.param(q.t0), r.param(r.t0));
+            EXPECT_EQ(q.param(q.t1), r.param(r.t1));
+            EXPECT_EQ(curves::pointAt(q, 0.3 * q.t1), curves::pointAt(r, 0.3 * r.t1));
+        }
+        for (const Vec3& point : pointsAround(p)) {
+            const auto scan = scanPolyline(p, point);
+            ASSERT_EQ(scan.curve, HasCurve::Yes);
+            const auto expected = curves::closestPoint(*curve, point);
+            ASSERT_TRUE(scan.closest && expected);
+            EXPECT_EQ(scan.closest->piece, expected->piece);
+            EXPECT_EQ(scan.closest->t, expected->t);
+            EXPECT_EQ(scan.closest->point, expected->point);
+        }
+    }
+}
+
+TEST(PolylineScan, PolylinesWithoutACurveHaveNoneInTheScanEither) {
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* name;
+        std::vector<LwVertex> vertices;
+        Vec3 normal;
+    } cases[] = {
+        {"one vertex", {{1, 2, 0, 0, 0}}, {0, 0, 1}},
+        {"all vertices in one place",
+         std::vector<LwVertex>(80, LwVertex{3, 4, 0, 0, 0.5}),
+         {0, 0, 1}},
+        {"a vertex not finite", {{0, 0, 0, 0, 0}, {inf, 1, 0, 0, 0}, {2, 0, 0, 0, 0}}, {0, 0, 1}},
+        {"a bulge not finite", {{0, 0, 0, 0, NAN}, {1, 1, 0, 0, 0}}, {0, 0, 1}},
+        {"a normal not finite", {{0, 0, 0, 0, 0}, {1, 1, 0, 0, 0}}, {0, NAN, 1}},
+    };
+    Database db = Database::makeNew();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LwPolyline p;
+        p.vertices = c.vertices;
+        p.normal = c.normal;
+        EXPECT_FALSE(curves::buildCurve(db, p));
+        EXPECT_EQ(scanPolyline(p, {0, 0, 0}).curve, HasCurve::No);
+    }
+}
+
+// The host answers the questions a cut asks of a long polyline (nearest point, its parameter,
+// the ends, points and directions at parameters) from the vertices, and later ones from the
+// built curve: all as the queries without a cache answer them.
+TEST(PolylineScan, HostAnswersAreThoseWithoutACache) {
+    for (const Road& road : roads()) {
+        SCOPED_TRACE(road.name);
+        Database db = Database::makeNew();
+        const Handle h = db.appendToModelSpace(std::make_unique<LwPolyline>(road.polyline));
+        const Entity& e = *db.getAs<Entity>(h);
+        ScriptSource source("test", "");
+        std::ostringstream out;
+        HeadlessHost host(db, source, out, HostOptions{});
+        int k = 0;
+        for (const Vec3& point : pointsAround(road.polyline)) {
+            SCOPED_TRACE(k++);
+            EXPECT_EQ(host.closestPointTo(e, point, false), curveClosestPoint(db, e, point, false));
+            EXPECT_EQ(host.paramAtPoint(e, point), curveParamAtPoint(db, e, point));
+            EXPECT_EQ(host.startParam(e), curveStartParam(db, e));
+            EXPECT_EQ(host.endParam(e), curveEndParam(db, e));
+            const double end = curveEndParam(db, e).value_or(0);
+            for (double param : {0.0, 0.5, 3.25, end * 0.61, end - 1e-12, end, end + 1e-3}) {
+                EXPECT_EQ(host.pointAtParam(e, param), curvePointAtParam(db, e, param)) << param;
+                EXPECT_EQ(host.firstDerivative(e, param), curveFirstDerivative(db, e, param))
+                    << param;
+            }
+        }
+        // Each question of a fresh polyline goes the vertices' way first.
+        for (const Vec3& point : pointsAround(road.polyline)) {
+            HeadlessHost fresh(db, source, out, HostOptions{});
+            EXPECT_EQ(fresh.startParam(e), curveStartParam(db, e));
+            EXPECT_EQ(fresh.closestPointTo(e, point, false),
+                      curveClosestPoint(db, e, point, false));
+            EXPECT_EQ(fresh.endParam(e), curveEndParam(db, e));
+            EXPECT_EQ(fresh.pointAtParam(e, 2.5), curvePointAtParam(db, e, 2.5));
+            EXPECT_EQ(fresh.paramAtPoint(e, point), curveParamAtPoint(db, e, point));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace wendu::host
