@@ -161,6 +161,11 @@ namespace {
 // walks along the pieces cost less than building the tree; a station walk asks thousands of
 // times and has the tree from the third question on.
 constexpr int kSearchesBeforeIndex = 3;
+// A lightweight polyline's first searches scan its vertices instead (see polyline_scan.h): a
+// scan costs a small part of building the curve and its tree, so a command that asks a few
+// questions (a cut, a marking's two points) builds neither; one that asks more is walking
+// along the polyline and gets the curve with its tree.
+constexpr int kScansBeforeBuilding = 8;
 
 void indexWhenSearchedOften(CurveCache::Entry& entry, bool search, bool now) {
     if (!search || !entry.curve || entry.curve->index) return;
@@ -228,13 +233,27 @@ std::shared_ptr<const Curve> curveFor(const Database& db, const Entity& e, bool 
     return entry.curve;
 }
 
-// The kept entry of a lightweight polyline whose curve is not built; null for any other.
+// The kept entry of a lightweight polyline whose curve is not built, its questions answered
+// from its vertices; null for any other. A long polyline not kept yet is checked from its
+// vertices and kept so (the ends a command asks of a polyline it has just cut, for example).
 CurveCache::Entry* unbuiltPolyline(const Database& db, const Entity& e, CurveCache* cache) {
     if (e.kind != Kind::LwPolyline || !keepable(db, e, cache)) return nullptr;
-    CurveCache::Entry* entry = keptEntry(*cache, e.handle, false);
-    if (!entry || entry->built) return nullptr;
     auto print = fingerprintOf(db, e);
-    return print && entry->print == *print ? entry : nullptr;
+    if (!print) return nullptr;
+    CurveCache::Entry* entry = keptEntry(*cache, e.handle, false);
+    if (entry && entry->print == *print) return entry->built ? nullptr : entry;
+    PolylineScan scan = scanPolyline(static_cast<const LwPolyline&>(e), nullptr);
+    if (scan.curve != HasCurve::Yes) return nullptr;  // the building answers (nothing, or not)
+    if (!entry) {
+        entry = &newEntry(*cache, e.handle, false, std::move(*print));
+    } else {
+        entry->print = std::move(*print);
+        entry->searches = 0;
+        entry->lastClosest.reset();
+    }
+    entry->curve.reset();
+    entry->built = false;
+    return entry;
 }
 
 // The first searches of a long lightweight polyline, before its curve is built, scan its
@@ -253,8 +272,8 @@ bool closestFromVertices(const Database& db, const Entity& e, const Vec3& p, Cur
         best = entry->lastClosest->second;
         return true;
     }
-    if (!fresh && entry->searches + 1 >= kSearchesBeforeIndex) return false;
-    PolylineScan scan = scanPolyline(static_cast<const LwPolyline&>(e), p);
+    if (!fresh && entry->searches + 1 >= kScansBeforeBuilding) return false;
+    PolylineScan scan = scanPolyline(static_cast<const LwPolyline&>(e), &p);
     if (scan.curve == HasCurve::Unsure) return false;
     if (!entry) {
         entry = &newEntry(*cache, e.handle, false, std::move(*print));
@@ -367,6 +386,13 @@ std::optional<double> curveParamAtPoint(const Database& db, const Entity& e, con
 
 std::optional<double> curveDistAtParam(const Database& db, const Entity& e, double param,
                                        CurveCache* cache) {
+    if (unbuiltPolyline(db, e, cache)) {
+        const auto& p = static_cast<const LwPolyline&>(e);
+        const PolylinePieces pieces(p);
+        auto l = locateAmong(pieces.size(), pieces, param);
+        if (!l) return std::nullopt;
+        return finiteOrNone(polylineDistance(p, l->piece, l->t));
+    }
     auto c = curveFor(db, e, false, cache);
     if (!c) return std::nullopt;
     auto l = locate(*c, param);

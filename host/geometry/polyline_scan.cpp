@@ -31,7 +31,7 @@ Piece PolylinePieces::operator()(std::size_t i) const {
     return q;
 }
 
-PolylineScan scanPolyline(const LwPolyline& p, const Vec3& point) {
+PolylineScan scanPolyline(const LwPolyline& p, const Vec3* asked) {
     PolylineScan scan;
     const std::vector<LwVertex>& v = p.vertices;
     if (v.size() < 2 || !finite(p.elevation) || !finite(p.normal)) {
@@ -39,6 +39,7 @@ PolylineScan scanPolyline(const LwPolyline& p, const Vec3& point) {
         return scan;
     }
     const Frame f = ocsFrame(p.normal);
+    const Vec3 point = asked ? *asked : Vec3{};
     const Vec3 local = toLocal(f, point);
     const double dz = local.z - p.elevation;
     const double slack = 1e-9 * (1 + maxAbs(point));
@@ -124,6 +125,22 @@ PolylineScan scanPolyline(const LwPolyline& p, const Vec3& point) {
     }
     if (scan.curve != HasCurve::Yes) scan.closest.reset();
     return scan;
+}
+
+double polylineDistance(const LwPolyline& p, std::size_t piece, double t) {
+    const PolylinePieces pieces(p);
+    // The lengths on all cores, their sum in order.
+    std::vector<double> lengths(piece);
+    parallelChunks(piece, kPiecesPerThread, [&](std::size_t from, std::size_t to, unsigned) {
+        for (std::size_t i = from; i < to; ++i) {
+            const Piece q = pieces(i);
+            lengths[i] = pieceLength(q, q.t0, q.t1);
+        }
+    });
+    double before = 0;
+    for (double l : lengths) before += l;
+    const Piece q = pieces(piece);
+    return before + pieceLength(q, q.t0, t);
 }
 
 }  // namespace wendu::host::curves

@@ -37,8 +37,12 @@ struct PolylineScan {
 };
 
 // One pass over the segments, on all cores for long polylines: every piece made and checked as
-// the curve's building checks it, and the nearest point searched among the pieces that can
-// hold it (a bound from each segment's chord leaves out the others).
-PolylineScan scanPolyline(const LwPolyline& p, const Vec3& point);
+// the curve's building checks it, and the nearest point to `point` (when given) searched among
+// the pieces that can hold it (a bound from each segment's chord leaves out the others).
+PolylineScan scanPolyline(const LwPolyline& p, const Vec3* point);
+
+// The length of the polyline's curve from its start to piece `piece`'s parameter `t`, summed
+// as the built curve sums it.
+double polylineDistance(const LwPolyline& p, std::size_t piece, double t);
 
 }  // namespace wendu::host::curves

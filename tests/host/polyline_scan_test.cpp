@@ -94,7 +94,7 @@ TEST(PolylineScan, NearestPointAndPiecesAreThoseOfTheBuiltCurve) {
             EXPECT_EQ(curves::pointAt(q, 0.3 * q.t1), curves::pointAt(r, 0.3 * r.t1));
         }
         for (const Vec3& point : pointsAround(p)) {
-            const auto scan = scanPolyline(p, point);
+            const auto scan = scanPolyline(p, &point);
             ASSERT_EQ(scan.curve, HasCurve::Yes);
             const auto expected = curves::closestPoint(*curve, point);
             ASSERT_TRUE(scan.closest && expected);
@@ -127,7 +127,9 @@ TEST(PolylineScan, PolylinesWithoutACurveHaveNoneInTheScanEither) {
         p.vertices = c.vertices;
         p.normal = c.normal;
         EXPECT_FALSE(curves::buildCurve(db, p));
-        EXPECT_EQ(scanPolyline(p, {0, 0, 0}).curve, HasCurve::No);
+        const Vec3 origin{};
+        EXPECT_EQ(scanPolyline(p, &origin).curve, HasCurve::No);
+        EXPECT_EQ(scanPolyline(p, nullptr).curve, HasCurve::No);
     }
 }
 
@@ -153,6 +155,7 @@ TEST(PolylineScan, HostAnswersAreThoseWithoutACache) {
             const double end = curveEndParam(db, e).value_or(0);
             for (double param : {0.0, 0.5, 3.25, end * 0.61, end - 1e-12, end, end + 1e-3}) {
                 EXPECT_EQ(host.pointAtParam(e, param), curvePointAtParam(db, e, param)) << param;
+                EXPECT_EQ(host.distAtParam(e, param), curveDistAtParam(db, e, param)) << param;
                 EXPECT_EQ(host.firstDerivative(e, param), curveFirstDerivative(db, e, param))
                     << param;
             }
@@ -165,6 +168,7 @@ TEST(PolylineScan, HostAnswersAreThoseWithoutACache) {
                       curveClosestPoint(db, e, point, false));
             EXPECT_EQ(fresh.endParam(e), curveEndParam(db, e));
             EXPECT_EQ(fresh.pointAtParam(e, 2.5), curvePointAtParam(db, e, 2.5));
+            EXPECT_EQ(fresh.distAtParam(e, 40.7), curveDistAtParam(db, e, 40.7));
             EXPECT_EQ(fresh.paramAtPoint(e, point), curveParamAtPoint(db, e, point));
         }
     }
