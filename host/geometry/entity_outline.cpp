@@ -5,6 +5,7 @@
 #include <limits>
 #include <memory>
 
+#include "host/database/parallel.h"
 #include "host/text/text_metrics.h"
 
 namespace wendu::host {
@@ -13,6 +14,8 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kArcSteps = 64;
+// Polylines of more segments than this per core get their outlines on several cores.
+constexpr std::size_t kSegmentsPerThread = 32768;
 
 Vec3 cross(const Vec3& a, const Vec3& b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
@@ -45,16 +48,17 @@ int bulgeSteps(double x1, double y1, double x2, double y2, double bulge) {
     return std::max(2, static_cast<int>(kArcSteps * std::fabs(theta) / (2 * kPi)) + 1);
 }
 
-// A bulged segment of a polyline in its object system, without its end point.
-void appendBulge(Chain& c, double x1, double y1, double x2, double y2, double bulge, double z,
-                 const Vec3& normal) {
+// A bulged segment of a polyline in its object system, without its end point: its
+// bulgeSteps points written from `out` on.
+void writeBulge(Vec3* out, double x1, double y1, double x2, double y2, double bulge, double z,
+                const Vec3& normal) {
     if (std::fabs(bulge) < 1e-12 || !std::isfinite(bulge)) {
-        c.push_back(ocsToWcs({x1, y1, z}, normal));
+        *out = ocsToWcs({x1, y1, z}, normal);
         return;
     }
     double dx = x2 - x1, dy = y2 - y1, chord = std::hypot(dx, dy);
     if (chord < 1e-12) {
-        c.push_back(ocsToWcs({x1, y1, z}, normal));
+        *out = ocsToWcs({x1, y1, z}, normal);
         return;
     }
     double theta = 4 * std::atan(bulge);  // signed included angle, counter-clockwise > 0
@@ -67,8 +71,15 @@ void appendBulge(Chain& c, double x1, double y1, double x2, double y2, double bu
     int steps = bulgeSteps(x1, y1, x2, y2, bulge);
     for (int i = 0; i < steps; ++i) {
         double a = a1 + theta * i / steps;
-        c.push_back(ocsToWcs({cx + radius * std::cos(a), cy + radius * std::sin(a), z}, normal));
+        out[i] = ocsToWcs({cx + radius * std::cos(a), cy + radius * std::sin(a), z}, normal);
     }
+}
+
+void appendBulge(Chain& c, double x1, double y1, double x2, double y2, double bulge, double z,
+                 const Vec3& normal) {
+    const std::size_t at = c.size();
+    c.resize(at + static_cast<std::size_t>(bulgeSteps(x1, y1, x2, y2, bulge)));
+    writeBulge(c.data() + at, x1, y1, x2, y2, bulge, z, normal);
 }
 
 // Lays out texts with the caller's metrics, or with its own made when first needed.
@@ -161,23 +172,32 @@ void outline(const Database& db, const Entity& e, std::vector<Chain>& out, int d
         case Kind::LwPolyline: {
             auto& p = static_cast<const LwPolyline&>(e);
             if (p.vertices.empty()) break;
-            Chain c;
             std::size_t n = p.vertices.size(), segments = p.closed ? n : n - 1;
-            // Counted first: the outline of a long polyline is not grown piecemeal.
-            std::size_t points = 1;
-            for (std::size_t i = 0; i < segments; ++i) {
-                const LwVertex& a = p.vertices[i];
-                const LwVertex& b = p.vertices[(i + 1) % n];
-                points += static_cast<std::size_t>(bulgeSteps(a.x, a.y, b.x, b.y, a.bulge));
-            }
-            c.reserve(points);
-            for (std::size_t i = 0; i < segments; ++i) {
-                const LwVertex& a = p.vertices[i];
-                const LwVertex& b = p.vertices[(i + 1) % n];
-                appendBulge(c, a.x, a.y, b.x, b.y, a.bulge, p.elevation, p.normal);
-            }
+            // Each segment's points counted, then written in their places, on all cores for
+            // long polylines: the outline of a long polyline is not grown piecemeal.
+            std::vector<std::size_t> first(segments + 1, 0);
+            parallelChunks(
+                segments, kSegmentsPerThread, [&](std::size_t from, std::size_t to, unsigned) {
+                    for (std::size_t i = from; i < to; ++i) {
+                        const LwVertex& a = p.vertices[i];
+                        const LwVertex& b = p.vertices[(i + 1) % n];
+                        first[i + 1] =
+                            static_cast<std::size_t>(bulgeSteps(a.x, a.y, b.x, b.y, a.bulge));
+                    }
+                });
+            for (std::size_t i = 0; i < segments; ++i) first[i + 1] += first[i];
+            Chain c(first[segments] + 1);
+            parallelChunks(segments, kSegmentsPerThread,
+                           [&](std::size_t from, std::size_t to, unsigned) {
+                               for (std::size_t i = from; i < to; ++i) {
+                                   const LwVertex& a = p.vertices[i];
+                                   const LwVertex& b = p.vertices[(i + 1) % n];
+                                   writeBulge(c.data() + first[i], a.x, a.y, b.x, b.y, a.bulge,
+                                              p.elevation, p.normal);
+                               }
+                           });
             const LwVertex& last = p.closed ? p.vertices[0] : p.vertices[n - 1];
-            c.push_back(ocsToWcs({last.x, last.y, p.elevation}, p.normal));
+            c.back() = ocsToWcs({last.x, last.y, p.elevation}, p.normal);
             out.push_back(std::move(c));
             break;
         }
