@@ -259,8 +259,9 @@ bool polylinePiece(const PlVertex& va, const PlVertex& vb, std::size_t i, const 
         return false;
     Vec3 a{va.x, va.y, 0}, b{vb.x, vb.y, 0};
     q.pa = static_cast<double>(i);
-    double chord = std::hypot(b.x - a.x, b.y - a.y);
-    if (straightBulge(va.bulge) || chord == 0) {
+    // A chord of no length (a hypotenuse is zero only when both sides are).
+    const bool noChord = b.x == a.x && b.y == a.y;
+    if (straightBulge(va.bulge) || noChord) {
         q.o = toWorld(f, {a.x, a.y, elevation});
         q.d = toWorld(f, {b.x, b.y, elevation}) - q.o;
         q.t0 = 0, q.t1 = 1;

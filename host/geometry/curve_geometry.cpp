@@ -273,7 +273,7 @@ bool closestFromVertices(const Database& db, const Entity& e, const Vec3& p, Cur
         return true;
     }
     if (!fresh && entry->searches + 1 >= kScansBeforeBuilding) return false;
-    PolylineScan scan = scanPolyline(static_cast<const LwPolyline&>(e), &p);
+    PolylineScan scan = scanPolyline(static_cast<const LwPolyline&>(e), &p, !fresh);
     if (scan.curve == HasCurve::Unsure) return false;
     if (!entry) {
         entry = &newEntry(*cache, e.handle, false, std::move(*print));

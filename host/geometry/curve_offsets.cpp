@@ -189,24 +189,46 @@ std::optional<std::vector<PlVertex>> offsetPolyline(const std::vector<PlVertex>&
     trimReversedSegments(segs, closed, tol);
     if (segs.empty()) return std::nullopt;
 
-    std::vector<PlVertex> out;
-    auto push = [&](const Vec3& p, double bulge, double sw, double ew) {
+    // A vertex at the same place as the one before it ends a piece of no length: the later
+    // one is kept.
+    auto pushTo = [tol](std::vector<PlVertex>& out, const Vec3& p, double bulge, double sw,
+                        double ew) {
         if (!out.empty() && samePoint2({out.back().x, out.back().y, 0}, p, tol)) {
-            out.back() = {p.x, p.y, bulge, sw, ew};  // a zero-length piece: keep the later one
+            out.back() = {p.x, p.y, bulge, sw, ew};
             return;
         }
         out.push_back({p.x, p.y, bulge, sw, ew});
     };
-    for (std::size_t j = 0; j < segs.size(); ++j) {
-        const OffsetSeg& g = segs[j];
-        const PlVertex& src = v[g.source];
-        double bulge = g.arc ? std::tan(segTrimmedSweep(g) / 4) : 0;
-        push(g.s, bulge, src.startWidth, src.endWidth);
-        if (g.join == OffsetSeg::Join::Round)
-            push(g.e, std::tan(g.roundSweep / 4), src.endWidth, src.endWidth);
-        else if (g.join == OffsetSeg::Join::Straight)
-            push(g.e, 0, src.endWidth, src.endWidth);
+    // The segments' vertices chunk by chunk, on all cores for long offsets; the chunks are
+    // joined in order, the rule above applied where they meet.
+    std::vector<std::vector<PlVertex>> parts(workersFor(segs.size(), kPiecesPerThread));
+    const unsigned chunks = parallelChunks(
+        segs.size(), kPiecesPerThread, [&](std::size_t from, std::size_t to, unsigned k) {
+            std::vector<PlVertex>& part = parts[k];
+            part.reserve(to - from + 1);
+            for (std::size_t j = from; j < to; ++j) {
+                const OffsetSeg& g = segs[j];
+                const PlVertex& src = v[g.source];
+                double bulge = g.arc ? std::tan(segTrimmedSweep(g) / 4) : 0;
+                pushTo(part, g.s, bulge, src.startWidth, src.endWidth);
+                if (g.join == OffsetSeg::Join::Round)
+                    pushTo(part, g.e, std::tan(g.roundSweep / 4), src.endWidth, src.endWidth);
+                else if (g.join == OffsetSeg::Join::Straight)
+                    pushTo(part, g.e, 0, src.endWidth, src.endWidth);
+            }
+        });
+    std::vector<PlVertex> out = std::move(parts[0]);
+    for (unsigned k = 1; k < chunks; ++k) {
+        const std::vector<PlVertex>& part = parts[k];
+        if (part.empty()) continue;
+        out.reserve(out.size() + part.size());
+        const PlVertex& first = part.front();
+        pushTo(out, {first.x, first.y, 0}, first.bulge, first.startWidth, first.endWidth);
+        out.insert(out.end(), part.begin() + 1, part.end());
     }
+    auto push = [&](const Vec3& p, double bulge, double sw, double ew) {
+        pushTo(out, p, bulge, sw, ew);
+    };
     if (!closed) {
         const PlVertex& lastSrc = v.back();
         push(segs.back().e, 0, lastSrc.startWidth, lastSrc.endWidth);

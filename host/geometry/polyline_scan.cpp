@@ -31,7 +31,7 @@ Piece PolylinePieces::operator()(std::size_t i) const {
     return q;
 }
 
-PolylineScan scanPolyline(const LwPolyline& p, const Vec3* asked) {
+PolylineScan scanPolyline(const LwPolyline& p, const Vec3* asked, bool checked) {
     PolylineScan scan;
     const std::vector<LwVertex>& v = p.vertices;
     if (v.size() < 2 || !finite(p.elevation) || !finite(p.normal)) {
@@ -61,33 +61,41 @@ PolylineScan scanPolyline(const LwPolyline& p, const Vec3* asked) {
             for (std::size_t i = from; i < to; ++i) {
                 const LwVertex& a = v[i];
                 const LwVertex& b = v[(i + 1) % n];
+                // Every point of a segment lies within half its chord of the chord's middle, or
+                // within its arc's height when the arc is more than a half circle.
+                bool near = true;
+                if (asked) {
+                    const double dx = b.x - a.x, dy = b.y - a.y;
+                    const double half = 0.5 * std::sqrt(dx * dx + dy * dy);
+                    const double reach =
+                        straightBulge(a.bulge) ? half : half * std::max(1.0, std::fabs(a.bulge));
+                    const double mx = 0.5 * (a.x + b.x) - local.x, my = 0.5 * (a.y + b.y) - local.y;
+                    const double toMiddle = std::sqrt(mx * mx + my * my + dz * dz);
+                    near = !std::isfinite(toMiddle) || !std::isfinite(reach) ||
+                           !(toMiddle - reach > part.distance + slack + 1e-9 * (toMiddle + reach));
+                }
+                if (checked && !near) continue;  // known to have a curve: nothing to check
                 Piece q;
                 if (!polylinePiece(plVertex(a), plVertex(b), i, f, p.elevation, q) ||
                     !usablePiece(q)) {
                     part.ok = false;
                     return;
                 }
-                const double l = pieceLength(q, q.t0, q.t1);
-                if (std::isnan(l)) {
-                    part.ok = false;
-                    return;
+                if (!checked) {
+                    const double l = pieceLength(q, q.t0, q.t1);
+                    if (std::isnan(l)) {
+                        part.ok = false;
+                        return;
+                    }
+                    part.length += l;
+                    const Vec3 p0 = pointAt(q, q.t0), p1 = pointAt(q, q.t1);
+                    const double own = maxAbs(q.shape == Shape::Straight ? q.o : q.c);
+                    const double ends = std::max({own, maxAbs(p0), maxAbs(p1)});
+                    part.magnitudeLow = std::max(part.magnitudeLow, ends);
+                    part.magnitudeHigh = std::max(
+                        part.magnitudeHigh, q.shape == Shape::Straight ? ends : own + norm(q.a));
                 }
-                part.length += l;
-                const Vec3 p0 = pointAt(q, q.t0), p1 = pointAt(q, q.t1);
-                const double own = maxAbs(q.shape == Shape::Straight ? q.o : q.c);
-                const double ends = std::max({own, maxAbs(p0), maxAbs(p1)});
-                part.magnitudeLow = std::max(part.magnitudeLow, ends);
-                part.magnitudeHigh = std::max(part.magnitudeHigh,
-                                              q.shape == Shape::Straight ? ends : own + norm(q.a));
-                // Every point of a segment lies within half its chord of the chord's middle, or
-                // within its arc's height when the arc is more than a half circle.
-                const double half = 0.5 * std::hypot(b.x - a.x, b.y - a.y);
-                const double reach =
-                    straightBulge(a.bulge) ? half : half * std::max(1.0, std::fabs(a.bulge));
-                const double across =
-                    std::hypot(0.5 * (a.x + b.x) - local.x, 0.5 * (a.y + b.y) - local.y);
-                const double toMiddle = std::hypot(across, dz);
-                if (toMiddle - reach > part.distance + slack + 1e-9 * (toMiddle + reach)) continue;
+                if (!asked || !near) continue;
                 ts.clear();
                 closestCandidates(q, point, ts);
                 for (double t : ts) {
@@ -118,7 +126,7 @@ PolylineScan scanPolyline(const LwPolyline& p, const Vec3* asked) {
     // The building refuses a curve no longer than 1e-12 of its largest coordinate. The total
     // here is summed in another order than there: within rounding of the limit, only the
     // building can tell.
-    if (total > 1e-12 * std::max(1.0, high) * (1 + 1e-9)) {
+    if (checked || total > 1e-12 * std::max(1.0, high) * (1 + 1e-9)) {
         scan.curve = HasCurve::Yes;
     } else if (total < 1e-12 * std::max(1.0, low) * (1 - 1e-9)) {
         scan.curve = HasCurve::No;

@@ -39,7 +39,9 @@ struct PolylineScan {
 // One pass over the segments, on all cores for long polylines: every piece made and checked as
 // the curve's building checks it, and the nearest point to `point` (when given) searched among
 // the pieces that can hold it (a bound from each segment's chord leaves out the others).
-PolylineScan scanPolyline(const LwPolyline& p, const Vec3* point);
+// `checked`: the polyline is known to have a curve (an earlier scan said so): only the pieces
+// that can hold the nearest point are made.
+PolylineScan scanPolyline(const LwPolyline& p, const Vec3* point, bool checked = false);
 
 // The length of the polyline's curve from its start to piece `piece`'s parameter `t`, summed
 // as the built curve sums it.

@@ -94,13 +94,15 @@ TEST(PolylineScan, NearestPointAndPiecesAreThoseOfTheBuiltCurve) {
             EXPECT_EQ(curves::pointAt(q, 0.3 * q.t1), curves::pointAt(r, 0.3 * r.t1));
         }
         for (const Vec3& point : pointsAround(p)) {
-            const auto scan = scanPolyline(p, &point);
-            ASSERT_EQ(scan.curve, HasCurve::Yes);
             const auto expected = curves::closestPoint(*curve, point);
-            ASSERT_TRUE(scan.closest && expected);
-            EXPECT_EQ(scan.closest->piece, expected->piece);
-            EXPECT_EQ(scan.closest->t, expected->t);
-            EXPECT_EQ(scan.closest->point, expected->point);
+            for (bool checked : {false, true}) {
+                const auto scan = scanPolyline(p, &point, checked);
+                ASSERT_EQ(scan.curve, HasCurve::Yes);
+                ASSERT_TRUE(scan.closest && expected);
+                EXPECT_EQ(scan.closest->piece, expected->piece);
+                EXPECT_EQ(scan.closest->t, expected->t);
+                EXPECT_EQ(scan.closest->point, expected->point);
+            }
         }
     }
 }
