@@ -26,8 +26,6 @@ void copyProperties(const Entity& from, Entity& to) {
     to.paperSpace = from.paperSpace;
 }
 
-namespace {
-
 double segTrimmedSweep(const OffsetSeg& g) {
     double as =
         g.startAngle +
@@ -37,6 +35,8 @@ double segTrimmedSweep(const OffsetSeg& g) {
                 std::remainder(std::atan2(g.e.y - g.centre.y, g.e.x - g.centre.x) - endRef, kTwoPi);
     return ae - as;
 }
+
+namespace {
 
 Vec3 segEndTangent(const OffsetSeg& g) {
     if (!g.arc) return g.dir;

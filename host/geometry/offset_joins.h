@@ -34,6 +34,9 @@ std::optional<std::vector<OffsetSeg>> offsetSegments(const std::vector<PlVertex>
 // cannot meet). Reads only what the segments were before joining.
 void joinSegments(OffsetSeg& p, OffsetSeg& q, double tol);
 
+// The sweep of a joined arc segment between its joined ends (signed as its own sweep).
+double segTrimmedSweep(const OffsetSeg& g);
+
 // Whether the joined segment runs against its own direction (or has shrunk to nothing).
 bool segReversed(const OffsetSeg& g, double tol);
 
@@ -41,5 +44,10 @@ bool segReversed(const OffsetSeg& g, double tol);
 // the first segment that turns back, joining its neighbours anew, until none turns back. The
 // segments left stay in `segs`, joined; none when every one turned back.
 void trimReversedSegments(std::vector<OffsetSeg>& segs, bool closed, double tol);
+
+// The offset of a polyline's vertices at the signed distance `d` (left of the direction of
+// travel), joined and trimmed; none when nothing is left.
+std::optional<std::vector<PlVertex>> offsetPolyline(const std::vector<PlVertex>& v, bool closed,
+                                                    double d);
 
 }  // namespace wendu::host::curves

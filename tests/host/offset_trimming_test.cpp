@@ -127,5 +127,67 @@ TEST(OffsetTrimming, DropsTheSameSegmentsAndJoinsThemAsRejoiningAll) {
     }
 }
 
+// The offset's vertices one segment after the other, a vertex at the place of the one before
+// it taking that one's place.
+std::vector<PlVertex> verticesOneByOne(const std::vector<PlVertex>& v,
+                                       const std::vector<OffsetSeg>& segs, bool closed,
+                                       double tol) {
+    std::vector<PlVertex> out;
+    auto push = [&](const Vec3& p, double bulge, double sw, double ew) {
+        if (!out.empty() && std::hypot(out.back().x - p.x, out.back().y - p.y) <= tol)
+            out.pop_back();
+        out.push_back({p.x, p.y, bulge, sw, ew});
+    };
+    for (const OffsetSeg& g : segs) {
+        const PlVertex& src = v[g.source];
+        push(g.s, g.arc ? std::tan(segTrimmedSweep(g) / 4) : 0, src.startWidth, src.endWidth);
+        if (g.join == OffsetSeg::Join::Round)
+            push(g.e, std::tan(g.roundSweep / 4), src.endWidth, src.endWidth);
+        else if (g.join == OffsetSeg::Join::Straight)
+            push(g.e, 0, src.endWidth, src.endWidth);
+    }
+    if (!closed)
+        push(segs.back().e, 0, v.back().startWidth, v.back().endWidth);
+    else if (out.size() > 1 &&
+             std::hypot(out.back().x - out.front().x, out.back().y - out.front().y) <= tol)
+        out.pop_back();
+    return out;
+}
+
+// Long offsets are made on several cores, in chunks of segments joined in order: the same
+// vertices as one segment after the other, where the chunks meet too.
+TEST(OffsetTrimming, LongOffsetsHaveTheVerticesOfOneSegmentAfterTheOther) {
+    // Straights, arcs both ways, repeated vertices (offsets that meet in one point) and teeth
+    // whose outer offsets join round.
+    std::vector<PlVertex> v;
+    for (int i = 0; i < 300000; ++i) {
+        const double x = 0.5 * i, y = (i % 7 == 3) ? 0.4 : 0.0;
+        const double bulge = i % 5 == 1 ? 0.3 : (i % 5 == 2 ? -0.25 : 0.0);
+        v.push_back({x, y, bulge, 0.01 * (i % 3), 0.02 * (i % 2)});
+        if (i % 11 == 0) v.push_back(v.back());
+    }
+    for (bool closed : {false, true})
+        for (double d : {0.24, -0.24, 0.6}) {
+            SCOPED_TRACE(d);
+            Box box;
+            for (const PlVertex& p : v) box.add({p.x, p.y, 0});
+            const double tol = 1e-9 * std::max(1.0, distance(box.min, box.max) + std::fabs(d)) +
+                               1e-14 * std::max(maxAbs(box.min), maxAbs(box.max));
+            auto segs = offsetSegments(v, closed, d, tol);
+            ASSERT_TRUE(segs);
+            trimReversedSegments(*segs, closed, tol);
+            const std::vector<PlVertex> expected = verticesOneByOne(v, *segs, closed, tol);
+            const auto offset = offsetPolyline(v, closed, d);
+            ASSERT_TRUE(offset);
+            ASSERT_EQ(offset->size(), expected.size());
+            for (std::size_t i = 0; i < expected.size(); ++i) {
+                const PlVertex &a = (*offset)[i], &b = expected[i];
+                ASSERT_TRUE(a.x == b.x && a.y == b.y && a.bulge == b.bulge &&
+                            a.startWidth == b.startWidth && a.endWidth == b.endWidth)
+                    << "vertex " << i;
+            }
+        }
+}
+
 }  // namespace
 }  // namespace wendu::host::curves
