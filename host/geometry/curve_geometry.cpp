@@ -208,13 +208,13 @@ std::shared_ptr<const Curve> curveFor(const Database& db, const Entity& e, bool 
         return std::make_shared<Curve>(std::move(*c));
     };
     if (!keepable(db, e, cache)) return build();
-    auto print = fingerprintOf(db, e);
-    if (!print) return build();
+    Fingerprint print;
+    if (!fingerprintOf(db, e, print)) return build();
     if (CurveCache::Entry* entry = keptEntry(*cache, e.handle, extend)) {
-        if (!(entry->print == *print)) {
+        if (!(entry->print == print)) {
             entry->curve = build();
             entry->built = true;
-            entry->print = std::move(*print);
+            entry->print = print;
             entry->searches = 0;
             entry->lastClosest.reset();
         } else if (!entry->built) {
@@ -226,7 +226,7 @@ std::shared_ptr<const Curve> curveFor(const Database& db, const Entity& e, bool 
         if (kept) *kept = entry;
         return entry->curve;
     }
-    CurveCache::Entry& entry = newEntry(*cache, e.handle, extend, std::move(*print));
+    CurveCache::Entry& entry = newEntry(*cache, e.handle, extend, print);
     entry.curve = build();
     indexWhenSearchedOften(entry, search, indexNow);
     if (kept) *kept = &entry;
@@ -238,16 +238,16 @@ std::shared_ptr<const Curve> curveFor(const Database& db, const Entity& e, bool 
 // vertices and kept so (the ends a command asks of a polyline it has just cut, for example).
 CurveCache::Entry* unbuiltPolyline(const Database& db, const Entity& e, CurveCache* cache) {
     if (e.kind != Kind::LwPolyline || !keepable(db, e, cache)) return nullptr;
-    auto print = fingerprintOf(db, e);
-    if (!print) return nullptr;
+    Fingerprint print;
+    if (!fingerprintOf(db, e, print)) return nullptr;
     CurveCache::Entry* entry = keptEntry(*cache, e.handle, false);
-    if (entry && entry->print == *print) return entry->built ? nullptr : entry;
+    if (entry && entry->print == print) return entry->built ? nullptr : entry;
     PolylineScan scan = scanPolyline(static_cast<const LwPolyline&>(e), nullptr);
     if (scan.curve != HasCurve::Yes) return nullptr;  // the building answers (nothing, or not)
     if (!entry) {
-        entry = &newEntry(*cache, e.handle, false, std::move(*print));
+        entry = &newEntry(*cache, e.handle, false, print);
     } else {
-        entry->print = std::move(*print);
+        entry->print = print;
         entry->searches = 0;
         entry->lastClosest.reset();
     }
@@ -263,10 +263,10 @@ CurveCache::Entry* unbuiltPolyline(const Database& db, const Entity& e, CurveCac
 bool closestFromVertices(const Database& db, const Entity& e, const Vec3& p, CurveCache* cache,
                          std::optional<Candidate>& best) {
     if (e.kind != Kind::LwPolyline || !keepable(db, e, cache)) return false;
-    auto print = fingerprintOf(db, e);
-    if (!print) return false;
+    Fingerprint print;
+    if (!fingerprintOf(db, e, print)) return false;
     CurveCache::Entry* entry = keptEntry(*cache, e.handle, false);
-    const bool fresh = !entry || !(entry->print == *print);
+    const bool fresh = !entry || !(entry->print == print);
     if (!fresh && entry->built) return false;
     if (!fresh && entry->lastClosest && entry->lastClosest->first == p) {
         best = entry->lastClosest->second;
@@ -276,9 +276,9 @@ bool closestFromVertices(const Database& db, const Entity& e, const Vec3& p, Cur
     PolylineScan scan = scanPolyline(static_cast<const LwPolyline&>(e), &p, !fresh);
     if (scan.curve == HasCurve::Unsure) return false;
     if (!entry) {
-        entry = &newEntry(*cache, e.handle, false, std::move(*print));
+        entry = &newEntry(*cache, e.handle, false, print);
     } else if (fresh) {
-        entry->print = std::move(*print);
+        entry->print = print;
         entry->searches = 0;
     }
     entry->curve.reset();
