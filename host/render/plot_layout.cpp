@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "host/render/drawing_values.h"
+
 namespace wendu::host {
 
 namespace {
@@ -19,12 +21,11 @@ std::optional<Paper> paperOf(const std::string& text, bool portrait) {
         double shortSide, longSide;
     } sizes[] = {
         {"A0", 841, 1189}, {"A1", 594, 841}, {"A2", 420, 594}, {"A3", 297, 420}, {"A4", 210, 297}};
-    std::string upper = text;
-    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string capitals = render::upper(text);
     for (const auto& s : sizes)
-        if (upper == s.name)
+        if (capitals == s.name)
             return portrait ? Paper{s.shortSide, s.longSide} : Paper{s.longSide, s.shortSide};
-    auto x = upper.find('X');
+    auto x = capitals.find('X');
     if (x == std::string::npos) return std::nullopt;
     const std::string w = text.substr(0, x), h = text.substr(x + 1);
     char *endW = nullptr, *endH = nullptr;

@@ -42,10 +42,6 @@ bool point(const Tags& tags, int code, Vec3& out) {
     return found;
 }
 
-bool finite(Pt p) {
-    return std::isfinite(p.x) && std::isfinite(p.y);
-}
-
 bool endsWith(const std::string& s, const char* tail) {
     std::string t(tail);
     return s.size() >= t.size() && s.compare(s.size() - t.size(), t.size(), t) == 0;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "host/render/drawing_values.h"
 #include "host/render/render_scene.h"
 
 namespace wendu::host::render {
@@ -13,15 +14,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kMaxDepth = 16;
-
-bool finite(Pt p) {
-    return std::isfinite(p.x) && std::isfinite(p.y);
-}
-
-std::string upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include "host/database/palette.h"
 #include "host/geometry/curve_geometry.h"
 #include "host/geometry/entity_outline.h"
+#include "host/render/drawing_values.h"
 
 namespace wendu::host::render {
 
@@ -17,25 +18,8 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kMaxDepth = 16;
 
-bool finite(Pt p) {
-    return std::isfinite(p.x) && std::isfinite(p.y);
-}
-
 Pt ocs(double x, double y, double z, const Vec3& normal) {
     return flat(ocsToWcs({x, y, z}, normal));
-}
-
-std::string upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
-double headerNumber(const Database& db, const char* name, double fallback) {
-    const HeaderVar* v = db.headerVar(name);
-    if (!v || v->tags.empty()) return fallback;
-    char* end = nullptr;
-    double d = std::strtod(v->tags[0].value.c_str(), &end);
-    return end != v->tags[0].value.c_str() && std::isfinite(d) ? d : fallback;
 }
 
 std::uint32_t paletteRgb(int index) {

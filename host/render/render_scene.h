@@ -28,6 +28,10 @@ inline Pt flat(const Vec3& v) {
     return {v.x, v.y};
 }
 
+inline bool finite(Pt p) {
+    return std::isfinite(p.x) && std::isfinite(p.y);
+}
+
 // x' = a x + c y + e, y' = b x + d y + f.
 struct Affine {
     double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;

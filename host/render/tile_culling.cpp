@@ -12,6 +12,7 @@
 
 #include "host/database/name_case.h"
 #include "host/index/spatial_index.h"
+#include "host/render/drawing_values.h"
 
 namespace wendu::host::render {
 
@@ -24,19 +25,6 @@ constexpr double kMaxReachPx = 64;
 // arc); a hundredth of the box covers that whatever the arc.
 constexpr double kChordSlack = 0.01;
 constexpr int kMaxDepth = 16;
-
-std::string upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
-double headerNumber(const Database& db, const char* name, double fallback) {
-    const HeaderVar* v = db.headerVar(name);
-    if (!v || v->tags.empty()) return fallback;
-    char* end = nullptr;
-    double d = std::strtod(v->tags[0].value.c_str(), &end);
-    return end != v->tags[0].value.c_str() && std::isfinite(d) ? d : fallback;
-}
 
 // How far the ink of entities reaches beyond their outlines, in their own units; the parts
 // of a block's reach are kept apart because a reference scales them.
