@@ -9,6 +9,7 @@
 #include "host/dxf/dxf_reader.h"
 #include "host/dxf/dxf_writer.h"
 #include "tests/support/program_run.h"
+#include "tests/support/test_folder.h"
 
 namespace wendu::host {
 namespace {
@@ -22,11 +23,6 @@ using test_support::runWendu;
 class DamagedInput : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("wendu-damaged-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
         Database db = Database::makeNew();
         for (int i = 0; i < 5; ++i) {
             auto l = std::make_unique<Line>();
@@ -40,7 +36,6 @@ class DamagedInput : public ::testing::Test {
         drawing = dir / "d.dxf";
         std::ofstream(drawing, std::ios::binary) << text;
     }
-    void TearDown() override { fs::remove_all(dir); }
     // The model-space entities of a file, or -1 when it does not read without repairs.
     static int cleanEntities(const fs::path& file) {
         Database read;
@@ -48,7 +43,9 @@ class DamagedInput : public ::testing::Test {
         if (!r.ok || !r.repairs.empty()) return -1;
         return int(read.getAs<BlockRecord>(read.modelSpace())->entities.size());
     }
-    fs::path dir, drawing;
+    const test_support::TestFolder folder{"wendu-damaged-"};
+    const fs::path& dir = folder.path;
+    fs::path drawing;
     std::string text;  // what d.dxf holds
 };
 

@@ -8,17 +8,8 @@
 namespace wendu::test_support {
 namespace {
 
-// A folder of the test's own, gone when the test ends.
-struct HelpFolder {
-    const fs::path path = freshTestFolder("wendu-help-");
-    ~HelpFolder() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
-
 TEST(WenduHelp, HelpVersionAndErrorsAnswerAsUnixToolsDo) {
-    const HelpFolder folder;
+    const TestFolder folder("wendu-help-");
     const fs::path& dir = folder.path;
     struct Case {
         std::string args;
@@ -64,7 +55,7 @@ TEST(WenduHelp, HelpVersionAndErrorsAnswerAsUnixToolsDo) {
 }
 
 TEST(WenduHelp, ReadmeUsageIsWhatTheProgramPrints) {
-    const HelpFolder folder;
+    const TestFolder folder("wendu-help-");
     const fs::path& dir = folder.path;
     ProgramRun help = runWendu("--help", dir);
     ASSERT_EQ(help.status, 0);

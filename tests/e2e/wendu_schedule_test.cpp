@@ -13,6 +13,7 @@
 #include "host/database/database.h"
 #include "host/dxf/dxf_writer.h"
 #include "tests/support/program_run.h"
+#include "tests/support/test_folder.h"
 
 namespace wendu::host {
 namespace {
@@ -23,15 +24,6 @@ using Outcome = test_support::ProgramRun;
 
 class WenduSchedule : public ::testing::Test {
   protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("wendu-schedule-e2e-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     std::string path(const std::string& name) const { return (dir_ / name).string(); }
     static std::string slurp(const std::string& file) { return test_support::fileText(file); }
     Outcome run(const std::string& args) const {
@@ -62,7 +54,8 @@ class WenduSchedule : public ::testing::Test {
         return file;
     }
 
-    fs::path dir_;
+    const test_support::TestFolder folder_{"wendu-schedule-e2e-"};
+    const fs::path& dir_ = folder_.path;
 };
 
 TEST_F(WenduSchedule, UnusableArgumentsAndUnreadableDrawings) {

@@ -13,6 +13,7 @@
 #include "host/dxf/dxf_reader.h"
 #include "tests/support/ezdxf_check.h"
 #include "tests/support/program_run.h"
+#include "tests/support/test_folder.h"
 
 namespace wendu::host {
 namespace {
@@ -23,15 +24,6 @@ using Outcome = test_support::ProgramRun;
 
 class WenduSwept : public ::testing::Test {
   protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("wendu-swept-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     std::string path(const std::string& name) const { return (dir_ / name).string(); }
     static std::string slurp(const std::string& file) { return test_support::fileText(file); }
     Outcome run(const std::string& args) const {
@@ -55,7 +47,8 @@ class WenduSwept : public ::testing::Test {
         return handles;
     }
 
-    fs::path dir_;
+    const test_support::TestFolder folder_{"wendu-swept-"};
+    const fs::path& dir_ = folder_.path;
 };
 
 TEST_F(WenduSwept, ABusOnALongArcSettlesOnTheClosedFormRadiusAndTheOutputReadsCleanly) {

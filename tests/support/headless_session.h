@@ -23,20 +23,11 @@
 #include "host/dxf/dxf_writer.h"
 #include "host/session/headless_host.h"
 #include "records/dialog_memory.h"
+#include "tests/support/test_folder.h"
 
 namespace wendu::test_support {
 
 namespace fs = std::filesystem;
-
-// A new empty folder under the temporary folder, named after the process and the running test.
-inline fs::path freshTestFolder(const std::string& prefix) {
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    fs::path dir = fs::temp_directory_path() / (prefix + std::to_string(::getpid()) + "_" +
-                                                test->test_suite_name() + "_" + test->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
 
 // The drawing as saved and read again.
 struct SavedDrawing {
