@@ -19,27 +19,29 @@ bool HeadlessHost::isDamagedSource(const std::string& path) const {
     return !ec && same;
 }
 
+std::optional<std::string> HeadlessHost::askChoice(const std::string& prompt,
+                                                   const std::vector<std::string>& keywords,
+                                                   const std::string& fallback) {
+    for (;;) {
+        auto line = answer(prompt, {Question::Keyword, {}, keywords});
+        if (!line) return std::nullopt;
+        if (trim(*line).empty()) return fallback;
+        auto k = matchKeyword(*line, keywords);
+        if (k.value) return *k.value;
+        if (!reject(k.error)) return std::nullopt;
+    }
+}
+
 bool HeadlessHost::mayReplaceDamagedSource() {
     const std::string records =
         damagedDropped_ == 1 ? "1 record" : std::to_string(damagedDropped_) + " records";
-    for (;;) {
-        auto line = answer("\nThe repairs left out " + records + " of " + damagedSource_ +
-                               "; replace it with what was read? [Yes/No] <No>: ",
-                           {Question::Keyword, {}, {"Yes", "No"}});
-        std::string choice = "No";
-        if (line && !trim(*line).empty()) {
-            auto k = matchKeyword(*line, {"Yes", "No"});
-            if (!k.value) {
-                if (!reject(k.error)) return false;
-                continue;
-            }
-            choice = *k.value;
-        }
-        if (choice == "Yes") return true;
-        out_ << "\nThe drawing was not saved over " << damagedSource_
-             << "; save it as another file with SAVEAS.";
-        return false;
-    }
+    auto choice = askChoice("\nThe repairs left out " + records + " of " + damagedSource_ +
+                                "; replace it with what was read? [Yes/No] <No>: ",
+                            {"Yes", "No"}, "No");
+    if (choice == "Yes") return true;
+    out_ << "\nThe drawing was not saved over " << damagedSource_
+         << "; save it as another file with SAVEAS.";
+    return false;
 }
 
 bool HeadlessHost::saveTo(const std::string& path, bool replaceDamaged) {
@@ -91,23 +93,14 @@ bool HeadlessHost::settleUnsavedChanges() {
     if (!modified()) return true;
     const std::string name = target_.empty() ? std::string("the drawing") : target_;
     for (;;) {
-        auto line = answer("\nSave changes to " + name + "? [Yes/No/Cancel] <Yes>: ",
-                           {Question::Keyword, {}, {"Yes", "No", "Cancel"}});
-        if (!line) {
-            if (!ended_) return false;  // cancelled: stay
+        auto choice = askChoice("\nSave changes to " + name + "? [Yes/No/Cancel] <Yes>: ",
+                                {"Yes", "No", "Cancel"}, "Yes");
+        if (!choice) {
+            if (!ended_) return false;  // cancelled, or a script stopped: stay
             // No answer will come: keep the work rather than lose it.
             if (!target_.empty() && saveTo(target_)) return true;
             saveRecovery();
             return true;
-        }
-        std::string choice = "Yes";
-        if (!trim(*line).empty()) {
-            auto k = matchKeyword(*line, {"Yes", "No", "Cancel"});
-            if (!k.value) {
-                if (!reject(k.error)) return false;
-                continue;
-            }
-            choice = *k.value;
         }
         if (choice == "No") return true;
         if (choice == "Cancel") return false;

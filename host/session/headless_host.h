@@ -250,6 +250,11 @@ class HeadlessHost : public Host {
     void commandQuit();
     // Asks for a file name (Enter: `fallback`, if any); none when cancelled.
     std::optional<std::string> askFileName(const std::string& prompt, const std::string& fallback);
+    // One of `keywords` (`fallback` for an empty answer); none when cancelled, at the end of
+    // the input or when a script's answer is none of them.
+    std::optional<std::string> askChoice(const std::string& prompt,
+                                         const std::vector<std::string>& keywords,
+                                         const std::string& fallback);
     // Asks whether the damaged file the drawing came from may be replaced (No by default).
     bool mayReplaceDamagedSource();
     // Before the drawing is left: false when the user cancels. Unsaved changes are saved,
