@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -21,8 +22,9 @@ inline unsigned workersFor(std::size_t n, std::size_t minimum) {
 }
 
 // Calls work(from, to, chunk) for chunks 0 .. chunks-1 in parallel and returns the number of
-// chunks; chunk k covers [k·n/chunks, (k+1)·n/chunks), so results kept per chunk and merged in
-// chunk order give what one pass in order gives.
+// chunks (workersFor(n, minimum)); chunk k covers [k·n/chunks, (k+1)·n/chunks), so results kept
+// per chunk and merged in chunk order give what one pass in order gives. Chunk 0 runs on the
+// calling thread, and so do the chunks no thread could be started for.
 template <class Work>
 unsigned parallelChunks(std::size_t n, std::size_t minimum, Work&& work) {
     unsigned chunks = workersFor(n, minimum);
@@ -33,8 +35,15 @@ unsigned parallelChunks(std::size_t n, std::size_t minimum, Work&& work) {
     }
     std::vector<std::thread> threads;
     threads.reserve(chunks - 1);
-    for (unsigned k = 1; k < chunks; ++k)
-        threads.emplace_back([&, k] { work(bound(k), bound(k + 1), k); });
+    unsigned started = 1;
+    for (; started < chunks; ++started) {
+        try {
+            threads.emplace_back([&, k = started] { work(bound(k), bound(k + 1), k); });
+        } catch (const std::system_error&) {
+            break;  // no more threads to be had
+        }
+    }
+    for (unsigned k = started; k < chunks; ++k) work(bound(k), bound(k + 1), k);
     work(bound(0), bound(1), 0u);
     for (auto& t : threads) t.join();
     return chunks;

@@ -8,9 +8,9 @@
 #include <cctype>
 #include <cmath>
 #include <memory>
-#include <thread>
 #include <vector>
 
+#include "host/database/parallel.h"
 #include "host/index/spatial_index.h"
 #include "host/render/render_scene.h"
 #include "host/render/tile_culling.h"
@@ -19,6 +19,9 @@
 namespace wendu::host {
 
 namespace {
+
+// A drawing is measured in pieces of at least this many entities, one thread each.
+constexpr std::size_t kEntitiesPerPiece = 2000;
 
 using render::Affine;
 using render::Painter;
@@ -161,8 +164,7 @@ std::optional<Extents> renderExtents(const Database& db, const std::string& bloc
     const BlockRecord* record = blockToDraw(db, block);
     if (!record) return {};
     const auto& all = record->entities;
-    const unsigned pieces =
-        all.size() < 20000 ? 1u : std::clamp(std::thread::hardware_concurrency(), 1u, 16u);
+    const unsigned pieces = workersFor(all.size(), kEntitiesPerPiece);
     // A large drawing is measured in pieces on all cores, each with text metrics of its own in
     // the same fonts; the extents are those of the pieces together.
     std::vector<std::string> folders;
@@ -172,33 +174,20 @@ std::optional<Extents> renderExtents(const Database& db, const std::string& bloc
         render::Pt min, max;
     };
     std::vector<Piece> measured(pieces);
-    auto measurePiece = [&](unsigned k) {
-        Scratch scratch;
-        setFontOptions(scratch.cr);
-        std::unique_ptr<TextMetrics> own;
-        TextMetrics* m = metrics;
-        if (k > 0) m = (own = std::make_unique<TextMetrics>(folders)).get();
-        Painter measure(db, scratch.cr, Affine{}, 1, true, m);
-        if (pieces == 1) {
-            measure.drawBlock(*record);
-        } else {
-            std::size_t from = all.size() * k / pieces, to = all.size() * (k + 1) / pieces;
-            measure.drawEntities(std::vector<Handle>(all.begin() + from, all.begin() + to));
-        }
-        measured[k] = {measure.empty(), measure.min(), measure.max()};
-    };
-    std::vector<std::thread> threads;
-    for (unsigned k = 1; k < pieces; ++k) {
-        try {
-            threads.emplace_back(measurePiece, k);
-        } catch (const std::exception&) {
-            break;  // no more threads to be had: the pieces left are measured here
-        }
-    }
-    for (std::size_t k = threads.size() + 1; k < measured.size(); ++k)
-        measurePiece(static_cast<unsigned>(k));
-    measurePiece(0);
-    for (auto& t : threads) t.join();
+    parallelChunks(
+        all.size(), kEntitiesPerPiece, [&](std::size_t from, std::size_t to, unsigned k) {
+            Scratch scratch;
+            setFontOptions(scratch.cr);
+            std::unique_ptr<TextMetrics> own;
+            TextMetrics* m = metrics;
+            if (k > 0) m = (own = std::make_unique<TextMetrics>(folders)).get();
+            Painter measure(db, scratch.cr, Affine{}, 1, true, m);
+            if (pieces == 1)
+                measure.drawBlock(*record);
+            else
+                measure.drawEntities(std::vector<Handle>(all.begin() + from, all.begin() + to));
+            measured[k] = {measure.empty(), measure.min(), measure.max()};
+        });
     Piece together;
     for (const Piece& p : measured) {
         if (p.empty) continue;

@@ -7,10 +7,10 @@
 #include <iterator>
 #include <optional>
 #include <string>
-#include <thread>
 #include <unordered_set>
 
 #include "host/database/name_case.h"
+#include "host/database/parallel.h"
 #include "host/index/spatial_index.h"
 #include "host/render/drawing_values.h"
 
@@ -25,6 +25,8 @@ constexpr double kMaxReachPx = 64;
 // arc); a hundredth of the box covers that whatever the arc.
 constexpr double kChordSlack = 0.01;
 constexpr int kMaxDepth = 16;
+// The reaches are worked out in pieces of at least this many entities, one thread each.
+constexpr std::size_t kEntitiesPerPiece = 2000;
 
 // How far the ink of entities reaches beyond their outlines, in their own units; the parts
 // of a block's reach are kept apart because a reference scales them.
@@ -211,45 +213,32 @@ TileCulling::TileCulling(const Database& db, SpatialIndex& index, const Affine& 
     if (!space) return;
     // Each entity's reach, in pieces on all cores.
     const auto& all = space->entities;
-    const unsigned pieces =
-        all.size() < 20000 ? 1u : std::clamp(std::thread::hardware_concurrency(), 1u, 16u);
     struct Piece {
         std::vector<Handle> everywhere;
         double reach = 0;
     };
-    std::vector<Piece> found(pieces);
-    auto reachOfPiece = [&](unsigned k) {
-        ReachOf reachOf(db);
-        Piece& piece = found[k];
-        for (std::size_t i = all.size() * k / pieces; i < all.size() * (k + 1) / pieces; ++i) {
-            const auto* e = db.getAs<Entity>(all[i]);
-            if (!e) continue;
-            std::optional<Box> box = index.boundsAsIs(all[i]);
-            Reach r = reachOf.of(*e, 0);
-            double reach = r.width;
-            if (r.hasText && r.textHeight * pxPerUnit < 2) reach = std::max(reach, r.text);
-            if (box) {
-                double size = std::max(box->max.x - box->min.x, box->max.y - box->min.y);
-                reach += kChordSlack * size;
+    std::vector<Piece> found(workersFor(all.size(), kEntitiesPerPiece));
+    parallelChunks(
+        all.size(), kEntitiesPerPiece, [&](std::size_t from, std::size_t to, unsigned k) {
+            ReachOf reachOf(db);
+            Piece& piece = found[k];
+            for (std::size_t i = from; i < to; ++i) {
+                const auto* e = db.getAs<Entity>(all[i]);
+                if (!e) continue;
+                std::optional<Box> box = index.boundsAsIs(all[i]);
+                Reach r = reachOf.of(*e, 0);
+                double reach = r.width;
+                if (r.hasText && r.textHeight * pxPerUnit < 2) reach = std::max(reach, r.text);
+                if (box) {
+                    double size = std::max(box->max.x - box->min.x, box->max.y - box->min.y);
+                    reach += kChordSlack * size;
+                }
+                if (!box || r.anywhere || !(reach * pxPerUnit <= kMaxReachPx))
+                    piece.everywhere.push_back(all[i]);
+                else
+                    piece.reach = std::max(piece.reach, reach);
             }
-            if (!box || r.anywhere || !(reach * pxPerUnit <= kMaxReachPx))
-                piece.everywhere.push_back(all[i]);
-            else
-                piece.reach = std::max(piece.reach, reach);
-        }
-    };
-    std::vector<std::thread> threads;
-    for (unsigned k = 1; k < pieces; ++k) {
-        try {
-            threads.emplace_back(reachOfPiece, k);
-        } catch (const std::exception&) {
-            break;  // no more threads to be had: the pieces left are done here
-        }
-    }
-    for (std::size_t k = threads.size() + 1; k < pieces; ++k)
-        reachOfPiece(static_cast<unsigned>(k));
-    reachOfPiece(0);
-    for (auto& t : threads) t.join();
+        });
     for (const Piece& piece : found) {
         everywhere_.insert(everywhere_.end(), piece.everywhere.begin(), piece.everywhere.end());
         reach_ = std::max(reach_, piece.reach);
