@@ -5,9 +5,9 @@
 #include <boost/geometry/index/rtree.hpp>
 #include <boost/iterator/function_output_iterator.hpp>
 #include <cmath>
-#include <thread>
 
 #include "host/database/name_case.h"
+#include "host/database/parallel.h"
 #include "host/text/text_metrics.h"
 
 namespace wendu::host {
@@ -20,6 +20,9 @@ namespace {
 using TreePoint = bg::model::point<double, 2, bg::cs::cartesian>;
 using TreeBox = bg::model::box<TreePoint>;
 using TreeValue = std::pair<TreeBox, Handle>;
+
+// Boxes are measured in chunks of at least this many entities, one thread each.
+constexpr std::size_t kEntitiesPerThread = 2000;
 
 TreeBox treeBox(const Box& b) {
     return {{b.min.x, b.min.y}, {b.max.x, b.max.y}};
@@ -211,8 +214,6 @@ void SpatialIndex::build() {
     std::vector<char> exact(handles.size(), 0);
     std::vector<const Entity*> entities(handles.size());
     for (std::size_t i = 0; i < handles.size(); ++i) entities[i] = db_.getAs<Entity>(handles[i]);
-    unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, 16u);
-    if (handles.size() < 20000) workers = 1;
     // Texts and block references lay out texts: the other threads with metrics of their own
     // in the same fonts (a text metrics is not shared between threads).
     std::vector<std::string> folders;
@@ -232,13 +233,9 @@ void SpatialIndex::build() {
             exact[i] = flag;
         }
     };
-    std::vector<std::thread> threads;
-    std::size_t step = (handles.size() + workers - 1) / workers;
-    for (unsigned w = 1; w < workers; ++w)
-        threads.emplace_back(boxesOf, std::min(handles.size(), w * step),
-                             std::min(handles.size(), (w + 1) * step), true);
-    boxesOf(0, std::min(handles.size(), step), false);
-    for (auto& t : threads) t.join();
+    // The calling thread's chunk uses the host's metrics; the others make their own.
+    parallelChunks(handles.size(), kEntitiesPerThread,
+                   [&](std::size_t from, std::size_t to, unsigned k) { boxesOf(from, to, k > 0); });
 
     std::vector<TreeValue> values;
     values.reserve(handles.size());
