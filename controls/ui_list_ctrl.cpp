@@ -11,6 +11,7 @@ int UI_ListCtrl::insertColumn(int index, const std::string& caption, int width) 
     if (index < 0) return -1;
     const int at = std::min(index, static_cast<int>(columns_.size()));
     columns_.insert(columns_.begin() + at, ListColumn{caption, std::max(0, width)});
+    if (Control* c = record()) c->columns = columns_;  // what a host shows
     return at;
 }
 

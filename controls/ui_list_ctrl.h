@@ -10,11 +10,6 @@
 
 namespace wendu {
 
-struct ListColumn {
-    std::string caption;
-    int width = 0;  // pixels; 0 hides the column
-};
-
 struct ListRect {
     int left = 0, top = 0, right = 0, bottom = 0;
 };
@@ -61,6 +56,10 @@ class UI_ListCtrl : public UI_Control {
     // A desktop host draws the frames of rowsToFrame() with a hollow brush after the standard
     // painting and sets the rows' state-image bits; a text host has nothing to paint.
     void onPaint() {}
+
+  protected:
+    // The dialog's record gets the columns set up before it was attached.
+    void onAttach(Control& record) override { record.columns = columns_; }
 
   private:
     bool hasRow(int row) const { return row >= 0 && row < rowCount(); }

@@ -97,6 +97,12 @@ using SelectionSet = std::int64_t;
 
 enum class ControlKind { Label, Edit, Button, Check, Radio, Combo, List, Tree, Picture, Group };
 
+// A column of a report list: its heading and its width in pixels (0 hides the column).
+struct ListColumn {
+    std::string caption;
+    int width = 0;
+};
+
 // One control of a dialog model: what the host shows and what an answer changes.
 struct Control {
     int id = 0;
@@ -105,7 +111,10 @@ struct Control {
     std::string label;    // the text of the label beside it, if any
     std::string value;    // edit text; "1"/"0" for check boxes and radio buttons
     std::vector<std::vector<std::string>> items;  // list rows (columns), combo or tree items
-    int selected = -1;                            // the selected item of a list, combo or tree
+    // The columns of a report list, as the dialog set them up; none: a host shows every text
+    // of a row, sized to fit.
+    std::vector<ListColumn> columns;
+    int selected = -1;  // the selected item of a list, combo or tree
     bool enabled = true;
     bool visible = true;
     std::string tooltip;

@@ -301,7 +301,7 @@ void DialogWindow::fillList(QWidget* widget, const Control& c) {
     }
     auto* table = static_cast<QTreeWidget*>(widget);
     table->clear();
-    int columns = 1;
+    int columns = std::max(1, static_cast<int>(c.columns.size()));
     for (const auto& row : c.items) columns = std::max(columns, static_cast<int>(row.size()));
     table->setColumnCount(columns);
     for (std::size_t i = 0; i < c.items.size(); ++i) {
@@ -311,7 +311,23 @@ void DialogWindow::fillList(QWidget* widget, const Control& c) {
         QPixmap p = icon(i);
         if (!p.isNull()) item->setIcon(0, QIcon(p));
     }
-    for (int k = 0; k < columns; ++k) table->resizeColumnToContents(k);
+    // The dialog's columns: their headings and widths, a column of width 0 hidden (the
+    // arrow list keeps its areas there); without them every text is shown, sized to fit.
+    bool headings = false;
+    for (int k = 0; k < columns; ++k) {
+        const auto at = static_cast<std::size_t>(k);
+        if (at >= c.columns.size()) {
+            table->setColumnHidden(k, false);
+            table->resizeColumnToContents(k);
+            continue;
+        }
+        const ListColumn& column = c.columns[at];
+        table->setColumnHidden(k, column.width == 0);
+        if (column.width > 0) table->setColumnWidth(k, column.width);
+        table->headerItem()->setText(k, text(column.caption));
+        headings = headings || !column.caption.empty();
+    }
+    table->setHeaderHidden(!headings);
 }
 
 void DialogWindow::refresh() {

@@ -148,23 +148,30 @@ class DialogTest : public QObject {
     }
 
     // The rows of the line-marking and arrow lists show their icons: each a picture of road
-    // surface with white paint on it, drawn from the installation's drawing of the marking.
+    // surface with white paint on it, drawn from the installation's drawing of the marking;
+    // under the dialog's headings, the columns it hides (the arrows' areas) not shown.
     void markingListRowsShowTheirIcons() {
         const struct {
             const char* command;
             const char* list;
             int rows;
-        } cases[] = {{"W_Linie", "Marking", 22}, {"W_Strzalki", "Arrow", 11}};
+            int columns;
+        } cases[] = {{"W_Linie", "Marking", 22, 2}, {"W_Strzalki", "Arrow", 11, 4}};
         for (const auto& c : cases) {
             host::Database db = host::Database::makeNew();
             auto w = openWindow(db, {});
-            int rows = -1;
-            QStringList blank;
+            int rows = -1, columns = -1;
+            QStringList blank, shown;
             QStringList problems =
                 drive(*w, {{"Command", typing(c.command)},
                            {"[dialog]", [&](MainWindow& m) {
                                 auto* table = controlWidget<QTreeWidget>(m, c.list);
                                 rows = table->topLevelItemCount();
+                                columns = table->columnCount();
+                                if (!table->isHeaderHidden())
+                                    for (int k = 0; k < columns; ++k)
+                                        if (!table->isColumnHidden(k))
+                                            shown << table->headerItem()->text(k);
                                 for (int i = 0; i < rows; ++i) {
                                     QTreeWidgetItem* item = table->topLevelItem(i);
                                     const QImage picture =
@@ -187,6 +194,8 @@ class DialogTest : public QObject {
                             }}});
             QVERIFY2(problems.isEmpty(), qPrintable(problems.join("\n")));
             QCOMPARE(rows, c.rows);
+            QCOMPARE(columns, c.columns);
+            QCOMPARE(shown.size(), 2);  // the symbol and its description
             QVERIFY2(blank.isEmpty(),
                      qPrintable(QString(c.command) + ": no picture of " + blank.join(", ")));
         }
