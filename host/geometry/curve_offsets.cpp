@@ -118,58 +118,63 @@ bool segReversed(const OffsetSeg& g, double tol) {
     return sw * g.sweep <= 0 || std::fabs(sw) * g.radius <= tol;
 }
 
-std::optional<std::vector<OffsetSeg>> offsetSegments(const std::vector<PlVertex>& v, bool closed,
-                                                     double d, double tol) {
+bool offsetSegment(const std::vector<PlVertex>& v, std::size_t i, double d, double tol,
+                   OffsetSeg& g, bool& hasLength) {
+    const std::size_t n = v.size(), j = (i + 1) % n;
+    Vec3 a{v[i].x, v[i].y, 0}, b{v[j].x, v[j].y, 0};
+    double l = std::hypot(b.x - a.x, b.y - a.y);
+    hasLength = l > tol;
+    if (!hasLength) return false;  // coincident vertices
+    g = OffsetSeg{};
+    g.vertexStart = a, g.vertexEnd = b, g.source = i;
+    if (straightBulge(v[i].bulge)) {
+        g.dir = (b - a) / l;
+        Vec3 shift = leftOf(g.dir) * d;
+        g.s0 = a + shift, g.e0 = b + shift;
+        return true;
+    }
+    BulgeArc arc = bulgeArc(a, b, v[i].bulge);
+    double r = arc.radius - (arc.sweep > 0 ? d : -d);
+    if (r <= 1e-9 * arc.radius) return false;  // the radius vanishes: dropped
+    g.arc = true;
+    g.centre = arc.centre, g.radius = r, g.sweep = arc.sweep;
+    g.startAngle = arc.startAngle;
+    g.s0 = arc.centre + (a - arc.centre) * (r / arc.radius);
+    g.e0 = arc.centre + (b - arc.centre) * (r / arc.radius);
+    return true;
+}
+
+std::optional<OffsetSegs> offsetSegments(const std::vector<PlVertex>& v, bool closed, double d,
+                                         double tol) {
     if (v.size() < 2) return std::nullopt;
     std::size_t n = v.size(), segments = closed ? n : n - 1;
-    // Each segment on its own, on all cores for long polylines, the chunks joined in order.
-    struct Part {
-        std::vector<OffsetSeg> segs;
-        bool anyLength = false;
-    };
-    std::vector<Part> parts(workersFor(segments, kPiecesPerThread));
-    const unsigned chunks = parallelChunks(
-        segments, kPiecesPerThread, [&](std::size_t from, std::size_t to, unsigned k) {
-            Part& part = parts[k];
-            part.segs.reserve(to - from);
-            for (std::size_t i = from; i < to; ++i) {
-                Vec3 a{v[i].x, v[i].y, 0}, b{v[(i + 1) % n].x, v[(i + 1) % n].y, 0};
-                double l = std::hypot(b.x - a.x, b.y - a.y);
-                if (l <= tol) continue;  // coincident vertices
-                part.anyLength = true;
-                OffsetSeg g;
-                g.vertexStart = a, g.vertexEnd = b, g.source = i;
-                if (straightBulge(v[i].bulge)) {
-                    g.dir = (b - a) / l;
-                    Vec3 shift = leftOf(g.dir) * d;
-                    g.s0 = a + shift, g.e0 = b + shift;
-                } else {
-                    BulgeArc arc = bulgeArc(a, b, v[i].bulge);
-                    double r = arc.radius - (arc.sweep > 0 ? d : -d);
-                    if (r <= 1e-9 * arc.radius) continue;  // the radius vanishes: dropped
-                    g.arc = true;
-                    g.centre = arc.centre, g.radius = r, g.sweep = arc.sweep;
-                    g.startAngle = arc.startAngle;
-                    g.s0 = arc.centre + (a - arc.centre) * (r / arc.radius);
-                    g.e0 = arc.centre + (b - arc.centre) * (r / arc.radius);
-                }
-                part.segs.push_back(g);
-            }
-        });
-    bool anyLength = false;
-    std::size_t total = 0;
-    for (unsigned k = 0; k < chunks; ++k) {
-        anyLength = anyLength || parts[k].anyLength;
-        total += parts[k].segs.size();
-    }
-    if (!anyLength) return std::nullopt;
-    if (chunks == 1) return std::move(parts[0].segs);
-    std::vector<OffsetSeg> raw;
-    raw.reserve(total);
-    for (unsigned k = 0; k < chunks; ++k) {
-        raw.insert(raw.end(), parts[k].segs.begin(), parts[k].segs.end());
-        parts[k].segs = {};
-    }
+    // On all cores for long polylines, in two passes over the same chunks: the segments each
+    // chunk keeps counted, then written straight to their places. Gathering chunks made apart
+    // into one list would copy every segment again on one thread.
+    const unsigned chunks = workersFor(segments, kPiecesPerThread);
+    std::vector<std::size_t> first(chunks + 1, 0);
+    std::vector<char> anyLength(chunks, 0);
+    parallelChunks(segments, kPiecesPerThread, [&](std::size_t from, std::size_t to, unsigned k) {
+        OffsetSeg g;
+        bool hasLength = false;
+        for (std::size_t i = from; i < to; ++i) {
+            if (offsetSegment(v, i, d, tol, g, hasLength)) ++first[k + 1];
+            if (hasLength) anyLength[k] = 1;
+        }
+    });
+    if (std::find(anyLength.begin(), anyLength.end(), 1) == anyLength.end()) return std::nullopt;
+    for (unsigned k = 0; k < chunks; ++k) first[k + 1] += first[k];
+    OffsetSegs raw;
+    raw.resize(first[chunks]);
+    parallelChunks(segments, kPiecesPerThread, [&](std::size_t from, std::size_t to, unsigned k) {
+        // Made aside first: a segment found to give none must not be left half written in
+        // the next one's place, which may be the next chunk's.
+        std::size_t at = first[k];
+        OffsetSeg g;
+        bool hasLength = false;
+        for (std::size_t i = from; i < to; ++i)
+            if (offsetSegment(v, i, d, tol, g, hasLength)) raw[at++] = g;
+    });
     return raw;
 }
 
@@ -185,7 +190,7 @@ std::optional<std::vector<PlVertex>> offsetPolyline(const std::vector<PlVertex>&
                  1e-14 * std::max(maxAbs(box.min), maxAbs(box.max));
     auto raw = offsetSegments(v, closed, d, tol);
     if (!raw) return std::nullopt;
-    std::vector<OffsetSeg>& segs = *raw;
+    OffsetSegs& segs = *raw;
     trimReversedSegments(segs, closed, tol);
     if (segs.empty()) return std::nullopt;
 
@@ -217,15 +222,27 @@ std::optional<std::vector<PlVertex>> offsetPolyline(const std::vector<PlVertex>&
                     pushTo(part, g.e, 0, src.endWidth, src.endWidth);
             }
         });
-    std::vector<PlVertex> out = std::move(parts[0]);
+    // Where each chunk's vertices go: a chunk's first vertex takes the place of the one before
+    // it when both are at the same place (the rule above), so a non-empty chunk always ends
+    // where the next one is compared. Then every chunk is copied to its place at once.
+    std::vector<std::size_t> at(chunks, 0);
+    std::size_t total = parts[0].size();
+    const PlVertex* before = parts[0].empty() ? nullptr : &parts[0].back();
     for (unsigned k = 1; k < chunks; ++k) {
         const std::vector<PlVertex>& part = parts[k];
         if (part.empty()) continue;
-        out.reserve(out.size() + part.size());
-        const PlVertex& first = part.front();
-        pushTo(out, {first.x, first.y, 0}, first.bulge, first.startWidth, first.endWidth);
-        out.insert(out.end(), part.begin() + 1, part.end());
+        const bool same =
+            before && samePoint2({before->x, before->y, 0}, {part[0].x, part[0].y, 0}, tol);
+        at[k] = same ? total - 1 : total;
+        total = at[k] + part.size();
+        before = &part.back();
     }
+    std::vector<PlVertex> out = std::move(parts[0]);
+    out.resize(total);
+    parallelChunks(chunks, 1, [&](std::size_t from, std::size_t to, unsigned) {
+        for (std::size_t k = std::max<std::size_t>(from, 1); k < to; ++k)
+            std::copy(parts[k].begin(), parts[k].end(), out.begin() + at[k]);
+    });
     auto push = [&](const Vec3& p, double bulge, double sw, double ew) {
         pushTo(out, p, bulge, sw, ew);
     };

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/geometry/curve_model.h"
+#include "host/geometry/uncleared_storage.h"
 
 namespace wendu::host::curves {
 
@@ -24,11 +25,19 @@ struct OffsetSeg {
     double roundSweep = 0;
 };
 
-// Each segment of the polyline (vertices in the plane) moved to the offset distance `d`, not
-// yet joined: coincident vertices give no segment, nor does an arc whose radius would vanish.
-// None when no segment has a length.
-std::optional<std::vector<OffsetSeg>> offsetSegments(const std::vector<PlVertex>& v, bool closed,
-                                                     double d, double tol);
+// The segments of a long offset are filled in place on all cores.
+using OffsetSegs = UnclearedVector<OffsetSeg>;
+
+// The segment from vertex i of the polyline (vertices in the plane) to the next, moved to the
+// offset distance `d` and not yet joined, written to `out`; false when it gives none: coincident
+// vertices (`hasLength` false then), or an arc whose radius would vanish.
+bool offsetSegment(const std::vector<PlVertex>& v, std::size_t i, double d, double tol,
+                   OffsetSeg& out, bool& hasLength);
+
+// Each segment of the polyline moved to the offset distance `d`, not yet joined: what
+// offsetSegment gives for each vertex in turn. None when no segment has a length.
+std::optional<OffsetSegs> offsetSegments(const std::vector<PlVertex>& v, bool closed, double d,
+                                         double tol);
 
 // Sets p's end and q's start where the two neighbours meet (or how they are joined when they
 // cannot meet). Reads only what the segments were before joining.
@@ -43,7 +52,7 @@ bool segReversed(const OffsetSeg& g, double tol);
 // Joins the segments in order (the last to the first when closed) and drops, one at a time,
 // the first segment that turns back, joining its neighbours anew, until none turns back. The
 // segments left stay in `segs`, joined; none when every one turned back.
-void trimReversedSegments(std::vector<OffsetSeg>& segs, bool closed, double tol);
+void trimReversedSegments(OffsetSegs& segs, bool closed, double tol);
 
 // The offset of a polyline's vertices at the signed distance `d` (left of the direction of
 // travel), joined and trimmed; none when nothing is left.

@@ -21,7 +21,7 @@ void unjoined(OffsetSeg& g) {
 
 }  // namespace
 
-void trimReversedSegments(std::vector<OffsetSeg>& segs, bool closed, double tol) {
+void trimReversedSegments(OffsetSegs& segs, bool closed, double tol) {
     const std::size_t m = segs.size();
     if (m == 0) return;
     const std::size_t none = m;

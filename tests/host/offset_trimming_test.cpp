@@ -12,7 +12,7 @@ namespace wendu::host::curves {
 namespace {
 
 // The plain way: join all segments, drop the first that turns back, and start again.
-std::vector<OffsetSeg> trimmedByRejoiningAll(std::vector<OffsetSeg> segs, bool closed, double tol) {
+OffsetSegs trimmedByRejoiningAll(OffsetSegs segs, bool closed, double tol) {
     while (!segs.empty()) {
         for (OffsetSeg& g : segs) {
             g.s = g.s0, g.e = g.e0;
@@ -106,8 +106,8 @@ TEST(OffsetTrimming, DropsTheSameSegmentsAndJoinsThemAsRejoiningAll) {
     for (const Shape& shape : shapes) {
         auto segs = offsetSegments(shape.vertices, shape.closed, shape.distance, tol);
         ASSERT_TRUE(segs) << shape.name;
-        const std::vector<OffsetSeg> expected = trimmedByRejoiningAll(*segs, shape.closed, tol);
-        std::vector<OffsetSeg> trimmed = *segs;
+        const OffsetSegs expected = trimmedByRejoiningAll(*segs, shape.closed, tol);
+        OffsetSegs trimmed = *segs;
         trimReversedSegments(trimmed, shape.closed, tol);
         ASSERT_EQ(trimmed.size(), expected.size()) << shape.name;
         // The table is worth its name only where segments are dropped.
@@ -127,11 +127,50 @@ TEST(OffsetTrimming, DropsTheSameSegmentsAndJoinsThemAsRejoiningAll) {
     }
 }
 
+// Long offsets' segments are made on several cores, each written straight to its place: the
+// same segments in the same order as one vertex after the other, those that give none
+// (coincident vertices, arcs whose radius vanishes) left out where the chunks meet too.
+TEST(OffsetTrimming, LongOffsetsHaveTheSegmentsOfOneVertexAfterTheOther) {
+    std::vector<PlVertex> v;
+    for (int i = 0; i < 200000; ++i) {
+        double bulge = i % 5 == 1 ? 0.3 : (i % 5 == 2 ? -0.25 : 0.0);
+        if (i % 13 == 4)
+            bulge = 1;  // a half circle of about 0.25: an offset of 0.6 inward vanishes
+        v.push_back({0.5 * i, (i % 7 == 3) ? 0.4 : 0.0, bulge, 0, 0});
+        if (i % 11 == 0) v.push_back(v.back());
+    }
+    const double tol = 1e-9;
+    auto same = [](const Vec3& a, const Vec3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
+    for (bool closed : {false, true})
+        for (double d : {0.24, 0.6, -0.6}) {
+            SCOPED_TRACE(::testing::Message() << (closed ? "closed " : "open ") << d);
+            std::vector<OffsetSeg> expected;
+            const std::size_t segments = closed ? v.size() : v.size() - 1;
+            for (std::size_t i = 0; i < segments; ++i) {
+                OffsetSeg g;
+                bool hasLength = false;
+                if (offsetSegment(v, i, d, tol, g, hasLength)) expected.push_back(g);
+            }
+            const auto segs = offsetSegments(v, closed, d, tol);
+            ASSERT_TRUE(segs);
+            ASSERT_LT(expected.size(), segments);  // some give none
+            ASSERT_EQ(segs->size(), expected.size());
+            for (std::size_t i = 0; i < expected.size(); ++i) {
+                const OffsetSeg &a = (*segs)[i], &b = expected[i];
+                ASSERT_TRUE(a.source == b.source && a.arc == b.arc && same(a.s0, b.s0) &&
+                            same(a.e0, b.e0) && same(a.dir, b.dir) && same(a.centre, b.centre) &&
+                            a.radius == b.radius && a.sweep == b.sweep &&
+                            a.startAngle == b.startAngle && same(a.vertexStart, b.vertexStart) &&
+                            same(a.vertexEnd, b.vertexEnd))
+                    << "segment " << i;
+            }
+        }
+}
+
 // The offset's vertices one segment after the other, a vertex at the place of the one before
 // it taking that one's place.
-std::vector<PlVertex> verticesOneByOne(const std::vector<PlVertex>& v,
-                                       const std::vector<OffsetSeg>& segs, bool closed,
-                                       double tol) {
+std::vector<PlVertex> verticesOneByOne(const std::vector<PlVertex>& v, const OffsetSegs& segs,
+                                       bool closed, double tol) {
     std::vector<PlVertex> out;
     auto push = [&](const Vec3& p, double bulge, double sw, double ew) {
         if (!out.empty() && std::hypot(out.back().x - p.x, out.back().y - p.y) <= tol)
