@@ -331,6 +331,65 @@ bool segmentsCross(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d) {
     return o1 != o2 && o3 != o4;
 }
 
+// Calls visit(a, b) for each pair of neighbouring points of a lightweight polyline's outline
+// that its segments [from, to) begin: each segment's points as writeBulge writes them into the
+// outline, the last one paired with the point that follows it there (the first of segment `to`,
+// or the polyline's end after its last segment). Chunks of segments visited this way give
+// every pair of the outline once, without the outline being made.
+template <class Visit>
+void visitOutlinePairs(const LwPolyline& p, std::size_t from, std::size_t to, Visit&& visit) {
+    const std::size_t n = p.vertices.size(), segments = p.closed ? n : n - 1;
+    std::vector<Vec3> points;
+    auto write = [&](std::size_t i) {
+        const LwVertex& a = p.vertices[i];
+        const LwVertex& b = p.vertices[(i + 1) % n];
+        const auto steps = static_cast<std::size_t>(bulgeSteps(a.x, a.y, b.x, b.y, a.bulge));
+        if (points.size() < steps) points.resize(steps);
+        writeBulge(points.data(), a.x, a.y, b.x, b.y, a.bulge, p.elevation, p.normal);
+        return steps;
+    };
+    Vec3 last;
+    for (std::size_t i = from; i < to; ++i) {
+        const std::size_t steps = write(i);
+        if (i > from) visit(last, points[0]);
+        for (std::size_t k = 1; k < steps; ++k) visit(points[k - 1], points[k]);
+        last = points[steps - 1];
+    }
+    if (from >= to) return;
+    if (to < segments) {
+        write(to);
+        visit(last, points[0]);
+        return;
+    }
+    const LwVertex& end = p.closed ? p.vertices[0] : p.vertices[n - 1];
+    visit(last, ocsToWcs({end.x, end.y, p.elevation}, p.normal));
+}
+
+// distanceToOutline(entityOutline(polyline), p) for a lightweight polyline, from its vertices:
+// the same pairs of points measured (the nearest is the same whatever the order), on all cores
+// for long polylines.
+double distanceToPolylineOutline(const LwPolyline& poly, const Vec3& p) {
+    const std::size_t n = poly.vertices.size();
+    if (n == 0) return std::numeric_limits<double>::infinity();
+    if (n == 1 && !poly.closed) {  // a chain of one point
+        const Vec3 only =
+            ocsToWcs({poly.vertices[0].x, poly.vertices[0].y, poly.elevation}, poly.normal);
+        return std::hypot(p.x - only.x, p.y - only.y);
+    }
+    const std::size_t segments = poly.closed ? n : n - 1;
+    std::vector<double> best(workersFor(segments, kSegmentsPerThread),
+                             std::numeric_limits<double>::infinity());
+    const unsigned chunks = parallelChunks(
+        segments, kSegmentsPerThread, [&](std::size_t from, std::size_t to, unsigned k) {
+            double nearest = std::numeric_limits<double>::infinity();
+            visitOutlinePairs(poly, from, to, [&](const Vec3& a, const Vec3& b) {
+                nearest = std::min(nearest, distanceToSegment(p, a, b));
+            });
+            best[k] = nearest;
+        });
+    return *std::min_element(best.begin(), best.begin() + chunks);
+}
+
 }  // namespace
 
 std::vector<Chain> entityOutline(const Database& db, const Entity& entity,
@@ -349,6 +408,13 @@ double distanceToOutline(const std::vector<Chain>& outline, const Vec3& p) {
             best = std::min(best, distanceToSegment(p, c[i - 1], c[i]));
     }
     return best;
+}
+
+double distanceToEntityOutline(const Database& db, const Entity& entity, const Vec3& p,
+                               TextMetrics* metrics) {
+    if (entity.kind == Kind::LwPolyline)
+        return distanceToPolylineOutline(static_cast<const LwPolyline&>(entity), p);
+    return distanceToOutline(entityOutline(db, entity, metrics), p);
 }
 
 void Box::add(const Vec3& p) {

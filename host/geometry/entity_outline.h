@@ -21,6 +21,11 @@ std::vector<Chain> entityOutline(const Database& db, const Entity& entity,
 
 // Distance in the XY plane from `p` to the outline.
 double distanceToOutline(const std::vector<Chain>& outline, const Vec3& p);
+// distanceToOutline(entityOutline(db, entity, metrics), p), to the very same points, without
+// the outline made where the entity's own points give it: a lightweight polyline's, on all
+// cores for long ones (a pick near a polyline of a million vertices would make it all).
+double distanceToEntityOutline(const Database& db, const Entity& entity, const Vec3& p,
+                               TextMetrics* metrics = nullptr);
 
 struct Box {
     Vec3 min, max;

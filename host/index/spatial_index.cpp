@@ -346,7 +346,7 @@ std::vector<SpatialIndex::Hit> SpatialIndex::within(const Vec3& p, double radius
     for (Handle h : query(around)) {
         auto* e = db_.getAs<Entity>(h);
         if (!e || (accept && !accept(*e))) continue;
-        double d = distanceToOutline(outlineOf(*e), p);
+        double d = distanceToEntityOutline(db_, *e, p, metrics_);
         if (d <= radius) hits.push_back({h, d});
     }
     // Nearest first; equally near: the later one first, as a pick takes it.
