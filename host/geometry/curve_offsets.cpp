@@ -155,12 +155,16 @@ std::optional<OffsetSegs> offsetSegments(const std::vector<PlVertex>& v, bool cl
     std::vector<std::size_t> first(chunks + 1, 0);
     std::vector<char> anyLength(chunks, 0);
     parallelChunks(segments, kPiecesPerThread, [&](std::size_t from, std::size_t to, unsigned k) {
+        // Counted aside: the chunks' counts share a cache line.
         OffsetSeg g;
-        bool hasLength = false;
+        bool hasLength = false, any = false;
+        std::size_t kept = 0;
         for (std::size_t i = from; i < to; ++i) {
-            if (offsetSegment(v, i, d, tol, g, hasLength)) ++first[k + 1];
-            if (hasLength) anyLength[k] = 1;
+            if (offsetSegment(v, i, d, tol, g, hasLength)) ++kept;
+            any = any || hasLength;
         }
+        first[k + 1] = kept;
+        anyLength[k] = any;
     });
     if (std::find(anyLength.begin(), anyLength.end(), 1) == anyLength.end()) return std::nullopt;
     for (unsigned k = 0; k < chunks; ++k) first[k + 1] += first[k];
