@@ -365,6 +365,63 @@ void visitOutlinePairs(const LwPolyline& p, std::size_t from, std::size_t to, Vi
     visit(last, ocsToWcs({end.x, end.y, p.elevation}, p.normal));
 }
 
+// Calls visit(p) for each point of a lightweight polyline's outline that its segments
+// [from, to) write, and for the polyline's end after its last segment.
+template <class Visit>
+void visitOutlinePoints(const LwPolyline& p, std::size_t from, std::size_t to, Visit&& visit) {
+    const std::size_t n = p.vertices.size(), segments = p.closed ? n : n - 1;
+    std::vector<Vec3> points;
+    for (std::size_t i = from; i < to; ++i) {
+        const LwVertex& a = p.vertices[i];
+        const LwVertex& b = p.vertices[(i + 1) % n];
+        const auto steps = static_cast<std::size_t>(bulgeSteps(a.x, a.y, b.x, b.y, a.bulge));
+        if (points.size() < steps) points.resize(steps);
+        writeBulge(points.data(), a.x, a.y, b.x, b.y, a.bulge, p.elevation, p.normal);
+        for (std::size_t k = 0; k < steps; ++k) visit(points[k]);
+    }
+    if (to == segments) {
+        const LwVertex& end = p.closed ? p.vertices[0] : p.vertices[n - 1];
+        visit(ocsToWcs({end.x, end.y, p.elevation}, p.normal));
+    }
+}
+
+bool finiteXY(const Vec3& p) {
+    return std::isfinite(p.x) && std::isfinite(p.y);
+}
+
+// finiteOutlineBox(entityOutline(polyline)) for a lightweight polyline, from its vertices,
+// on all cores for long polylines (the nearest and farthest are the same whatever the order).
+Box finitePolylineBox(const LwPolyline& poly, bool& nonFinite) {
+    nonFinite = false;
+    const std::size_t n = poly.vertices.size();
+    if (n == 0) return {};
+    const std::size_t segments = poly.closed ? n : n - 1;
+    struct Part {
+        Box box;
+        bool nonFinite = false;
+    };
+    std::vector<Part> parts(workersFor(segments, kSegmentsPerThread));
+    const unsigned chunks = parallelChunks(
+        segments, kSegmentsPerThread, [&](std::size_t from, std::size_t to, unsigned k) {
+            Part part;
+            visitOutlinePoints(poly, from, to, [&](const Vec3& p) {
+                if (finiteXY(p))
+                    part.box.add({p.x, p.y, 0});
+                else
+                    part.nonFinite = true;
+            });
+            parts[k] = part;
+        });
+    Box box;
+    for (unsigned k = 0; k < chunks; ++k) {
+        nonFinite = nonFinite || parts[k].nonFinite;
+        if (parts[k].box.empty) continue;
+        box.add(parts[k].box.min);
+        box.add(parts[k].box.max);
+    }
+    return box;
+}
+
 // distanceToOutline(entityOutline(polyline), p) for a lightweight polyline, from its vertices:
 // the same pairs of points measured (the nearest is the same whatever the order), on all cores
 // for long polylines.
@@ -432,6 +489,26 @@ Box outlineBox(const std::vector<Chain>& outline) {
     for (const Chain& c : outline)
         for (const Vec3& p : c) b.add(p);
     return b;
+}
+
+Box finiteOutlineBox(const std::vector<Chain>& outline, bool& nonFinite) {
+    Box b;
+    nonFinite = false;
+    for (const Chain& c : outline)
+        for (const Vec3& p : c) {
+            if (finiteXY(p))
+                b.add({p.x, p.y, 0});
+            else
+                nonFinite = true;
+        }
+    return b;
+}
+
+Box entityFiniteBox(const Database& db, const Entity& entity, TextMetrics* metrics,
+                    bool& nonFinite) {
+    if (entity.kind == Kind::LwPolyline)
+        return finitePolylineBox(static_cast<const LwPolyline&>(entity), nonFinite);
+    return finiteOutlineBox(entityOutline(db, entity, metrics), nonFinite);
 }
 
 bool outlineInside(const std::vector<Chain>& outline, const Box& window) {

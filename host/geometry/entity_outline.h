@@ -33,6 +33,13 @@ struct Box {
     void add(const Vec3& p);
 };
 Box outlineBox(const std::vector<Chain>& outline);
+// The box (XY, z 0) of the outline's points whose x and y are finite; `nonFinite` when some
+// are not (such an outline is never wholly inside a window, so its box alone does not say).
+Box finiteOutlineBox(const std::vector<Chain>& outline, bool& nonFinite);
+// finiteOutlineBox(entityOutline(db, entity, metrics)), without the outline made where the
+// entity's own points give it (a lightweight polyline's, on all cores for long ones).
+Box entityFiniteBox(const Database& db, const Entity& entity, TextMetrics* metrics,
+                    bool& nonFinite);
 
 // Whether the outline lies wholly inside, or inside or across, the window (XY plane).
 bool outlineInside(const std::vector<Chain>& outline, const Box& window);

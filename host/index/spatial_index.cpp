@@ -32,21 +32,6 @@ bool finite(const Vec3& p) {
     return std::isfinite(p.x) && std::isfinite(p.y);
 }
 
-// The box of the finite points of an outline; `exactOnly` when some point is not finite
-// (such an outline is never wholly inside a window, so its box alone does not say).
-Box finiteBox(const std::vector<Chain>& outline, bool& exactOnly) {
-    Box b;
-    exactOnly = false;
-    for (const Chain& c : outline)
-        for (const Vec3& p : c) {
-            if (finite(p))
-                b.add({p.x, p.y, 0});
-            else
-                exactOnly = true;
-        }
-    return b;
-}
-
 bool boxInside(const Box& inner, const Box& outer) {
     return inner.min.x >= outer.min.x && inner.max.x <= outer.max.x && inner.min.y >= outer.min.y &&
            inner.max.y <= outer.max.y;
@@ -193,7 +178,7 @@ void SpatialIndex::refresh(Handle h) {
         references_[name].insert(h);
         referenced_[h] = std::move(name);
     }
-    Box box = finiteBox(outlineOf(*e), it->second.exactOnly);
+    Box box = entityFiniteBox(db_, *e, metrics_, it->second.exactOnly);
     it->second.box = box;
     if (!box.empty) tree_->rtree.insert(TreeValue{treeBox(box), h});
 }
@@ -229,7 +214,7 @@ void SpatialIndex::build() {
                 m = local.get();
             }
             bool flag = false;
-            boxes[i] = finiteBox(entityOutline(db_, *e, m), flag);
+            boxes[i] = entityFiniteBox(db_, *e, m, flag);
             exact[i] = flag;
         }
     };

@@ -1,6 +1,6 @@
-// A pick's distance to a lightweight polyline, measured from its vertices, is exactly the
-// distance to its outline: the same points, whatever the shape (and on several cores for long
-// polylines, where the chunks meet too).
+// A lightweight polyline's distance (a pick's) and box (the spatial index's), measured from its
+// vertices, are exactly those of its outline: the same points, whatever the shape (and on
+// several cores for long polylines, where the chunks meet too).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -43,6 +43,15 @@ void expectSameDistances(const Database& db, const Shape& shape, std::vector<Vec
     auto polyline = polylineOf(shape);
     const auto outline = entityOutline(db, *polyline);
     for (const Vec3& p : probesFor(shape.vertices)) probes.push_back(p);
+    bool nonFinite = false, expectedNonFinite = false;
+    const Box box = entityFiniteBox(db, *polyline, nullptr, nonFinite);
+    const Box expectedBox = finiteOutlineBox(outline, expectedNonFinite);
+    EXPECT_EQ(nonFinite, expectedNonFinite) << shape.name;
+    EXPECT_EQ(box.empty, expectedBox.empty) << shape.name;
+    if (!expectedBox.empty) {
+        EXPECT_EQ(box.min, expectedBox.min) << shape.name;
+        EXPECT_EQ(box.max, expectedBox.max) << shape.name;
+    }
     for (const Vec3& p : probes) {
         const double expected = distanceToOutline(outline, p);
         const double found = distanceToEntityOutline(db, *polyline, p);
@@ -54,7 +63,7 @@ void expectSameDistances(const Database& db, const Shape& shape, std::vector<Vec
     }
 }
 
-TEST(OutlineDistance, PolylineDistanceIsTheDistanceToItsOutline) {
+TEST(OutlineFromVertices, PolylineDistanceAndBoxAreThoseOfItsOutline) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const Shape shapes[] = {
         {"straight", {{0, 0, 0, 0, 0}, {10, 0, 0, 0, 0}, {10, 5, 0, 0, 0}}},
@@ -92,21 +101,22 @@ TEST(OutlineDistance, PolylineDistanceIsTheDistanceToItsOutline) {
 
 // Long enough to be measured in chunks on several cores: straights and arcs in turn, repeated
 // vertices, open and closed.
-TEST(OutlineDistance, LongPolylineDistanceIsTheDistanceToItsOutline) {
+TEST(OutlineFromVertices, LongPolylineDistanceAndBoxAreThoseOfItsOutline) {
     Shape shape{"long wave", {}};
     for (int i = 0; i < 200000; ++i) {
         shape.vertices.push_back({0.5 * i, (i % 4 < 2) ? 0.0 : 0.7, 0, 0, i % 3 == 1 ? 0.35 : 0.0});
         if (i % 17 == 0) shape.vertices.push_back(shape.vertices.back());
     }
     // Probes just beside the end of the segment before each place the segments could be cut
-    // into chunks (into 2 to 16 of them), where only the pair across the cut is nearest.
+    // into chunks (into 2 to 8 of them: a chunk takes 32768 at least), where only the pair across
+    // the cut is nearest.
     const auto& v = shape.vertices;
     Database db = Database::makeNew();
     for (bool closed : {false, true}) {
         shape.closed = closed;
         const std::size_t segments = closed ? v.size() : v.size() - 1;
         std::vector<Vec3> probes;
-        for (std::size_t chunks = 2; chunks <= 16; ++chunks)
+        for (std::size_t chunks = 2; chunks <= 8; ++chunks)
             for (std::size_t k = 1; k < chunks; ++k) {
                 const std::size_t b = segments * k / chunks;
                 const LwVertex &a = v[b - 1], &e = v[b % v.size()];
@@ -114,6 +124,9 @@ TEST(OutlineDistance, LongPolylineDistanceIsTheDistanceToItsOutline) {
             }
         expectSameDistances(db, shape, probes);
     }
+    // A point not finite far along: said of the whole polyline, whichever chunk meets it.
+    shape.vertices[shape.vertices.size() * 3 / 4].y = std::numeric_limits<double>::infinity();
+    expectSameDistances(db, shape);
 }
 
 }  // namespace
