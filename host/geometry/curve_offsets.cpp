@@ -182,8 +182,8 @@ std::optional<OffsetSegs> offsetSegments(const std::vector<PlVertex>& v, bool cl
     return raw;
 }
 
-std::optional<std::vector<PlVertex>> offsetPolyline(const std::vector<PlVertex>& v, bool closed,
-                                                    double d) {
+std::optional<OffsetVertices> offsetPolyline(const std::vector<PlVertex>& v, bool closed,
+                                             double d) {
     if (v.size() < 2 || !finite(d)) return std::nullopt;
     Box box;
     for (const PlVertex& p : v) {
@@ -200,8 +200,7 @@ std::optional<std::vector<PlVertex>> offsetPolyline(const std::vector<PlVertex>&
 
     // A vertex at the same place as the one before it ends a piece of no length: the later
     // one is kept.
-    auto pushTo = [tol](std::vector<PlVertex>& out, const Vec3& p, double bulge, double sw,
-                        double ew) {
+    auto pushTo = [tol](auto& out, const Vec3& p, double bulge, double sw, double ew) {
         if (!out.empty() && samePoint2({out.back().x, out.back().y, 0}, p, tol)) {
             out.back() = {p.x, p.y, bulge, sw, ew};
             return;
@@ -228,7 +227,8 @@ std::optional<std::vector<PlVertex>> offsetPolyline(const std::vector<PlVertex>&
         });
     // Where each chunk's vertices go: a chunk's first vertex takes the place of the one before
     // it when both are at the same place (the rule above), so a non-empty chunk always ends
-    // where the next one is compared. Then every chunk is copied to its place at once.
+    // where the next one is compared. Then every chunk is copied to its place at once, into
+    // storage left unwritten until then (room kept for the open end's vertex).
     std::vector<std::size_t> at(chunks, 0);
     std::size_t total = parts[0].size();
     const PlVertex* before = parts[0].empty() ? nullptr : &parts[0].back();
@@ -241,10 +241,11 @@ std::optional<std::vector<PlVertex>> offsetPolyline(const std::vector<PlVertex>&
         total = at[k] + part.size();
         before = &part.back();
     }
-    std::vector<PlVertex> out = std::move(parts[0]);
+    OffsetVertices out;
+    out.reserve(total + 1);
     out.resize(total);
     parallelChunks(chunks, 1, [&](std::size_t from, std::size_t to, unsigned) {
-        for (std::size_t k = std::max<std::size_t>(from, 1); k < to; ++k)
+        for (std::size_t k = from; k < to; ++k)
             std::copy(parts[k].begin(), parts[k].end(), out.begin() + at[k]);
     });
     auto push = [&](const Vec3& p, double bulge, double sw, double ew) {
@@ -379,17 +380,27 @@ std::vector<std::unique_ptr<Entity>> offsetEntity(const Database& db, const Enti
             return offsetEllipse(static_cast<const Ellipse&>(e), *curve, d);
         case Kind::LwPolyline: {
             auto& p = static_cast<const LwPolyline&>(e);
-            std::vector<PlVertex> v;
-            v.reserve(p.vertices.size());
-            for (const LwVertex& lv : p.vertices)
-                v.push_back({lv.x, lv.y, lv.bulge, lv.startWidth, lv.endWidth});
+            // The vertices taken in and given back on all cores for long polylines.
+            std::vector<PlVertex> v(p.vertices.size());
+            parallelChunks(v.size(), kPiecesPerThread,
+                           [&](std::size_t from, std::size_t to, unsigned) {
+                               for (std::size_t i = from; i < to; ++i) {
+                                   const LwVertex& lv = p.vertices[i];
+                                   v[i] = {lv.x, lv.y, lv.bulge, lv.startWidth, lv.endWidth};
+                               }
+                           });
             auto offset = offsetPolyline(v, p.closed, d);
             if (!offset) return out;
             auto copy = freshCopy(p);
-            copy->vertices.clear();
-            copy->vertices.reserve(offset->size());
-            for (const PlVertex& pv : *offset)
-                copy->vertices.push_back({pv.x, pv.y, pv.startWidth, pv.endWidth, pv.bulge});
+            copy->vertices.clear();  // its room kept: nothing copied when it grows
+            copy->vertices.resize(offset->size());
+            parallelChunks(
+                offset->size(), kPiecesPerThread, [&](std::size_t from, std::size_t to, unsigned) {
+                    for (std::size_t i = from; i < to; ++i) {
+                        const PlVertex& pv = (*offset)[i];
+                        copy->vertices[i] = {pv.x, pv.y, pv.startWidth, pv.endWidth, pv.bulge};
+                    }
+                });
             out.push_back(std::move(copy));
             return out;
         }

@@ -54,9 +54,11 @@ bool segReversed(const OffsetSeg& g, double tol);
 // segments left stay in `segs`, joined; none when every one turned back.
 void trimReversedSegments(OffsetSegs& segs, bool closed, double tol);
 
+// An offset's vertices, written on all cores for long offsets.
+using OffsetVertices = UnclearedVector<PlVertex>;
+
 // The offset of a polyline's vertices at the signed distance `d` (left of the direction of
 // travel), joined and trimmed; none when nothing is left.
-std::optional<std::vector<PlVertex>> offsetPolyline(const std::vector<PlVertex>& v, bool closed,
-                                                    double d);
+std::optional<OffsetVertices> offsetPolyline(const std::vector<PlVertex>& v, bool closed, double d);
 
 }  // namespace wendu::host::curves
