@@ -45,8 +45,20 @@ Vec3 segEndTangent(const OffsetSeg& g) {
     return g.sweep > 0 ? t : -t;
 }
 
-std::vector<Vec3> meetingPoints(const OffsetSeg& p, const OffsetSeg& q, double tol) {
-    std::vector<Vec3> out;
+// Where two neighbours' lines or circles meet: at most two points, kept in place (a joint is
+// made for every segment of an offset, on all cores: no heap for each).
+struct Meetings {
+    Vec3 points[2];
+    int count = 0;
+    void push_back(const Vec3& p) { points[count++] = p; }
+    bool empty() const { return count == 0; }
+    const Vec3* begin() const { return points; }
+    const Vec3* end() const { return points + count; }
+    const Vec3& front() const { return points[0]; }
+};
+
+Meetings meetingPoints(const OffsetSeg& p, const OffsetSeg& q, double tol) {
+    Meetings out;
     auto lineCircle = [&](const Vec3& o, const Vec3& d, const Vec3& k, double r) {
         Vec3 f = o - k;
         double b = f.x * d.x + f.y * d.y, c = f.x * f.x + f.y * f.y - r * r;
@@ -91,7 +103,7 @@ void joinSegments(OffsetSeg& p, OffsetSeg& q, double tol) {
         return;
     }
     Vec3 mid = (p.e0 + q.s0) * 0.5;
-    std::vector<Vec3> meets = meetingPoints(p, q, tol);
+    const Meetings meets = meetingPoints(p, q, tol);
     if (!meets.empty()) {
         Vec3 best = meets.front();
         for (const Vec3& m : meets)
