@@ -130,8 +130,8 @@ bool segReversed(const OffsetSeg& g, double tol) {
     return sw * g.sweep <= 0 || std::fabs(sw) * g.radius <= tol;
 }
 
-bool offsetSegment(const std::vector<PlVertex>& v, std::size_t i, double d, double tol,
-                   OffsetSeg& g, bool& hasLength) {
+bool offsetSegment(std::span<const PlVertex> v, std::size_t i, double d, double tol, OffsetSeg& g,
+                   bool& hasLength) {
     const std::size_t n = v.size(), j = (i + 1) % n;
     Vec3 a{v[i].x, v[i].y, 0}, b{v[j].x, v[j].y, 0};
     double l = std::hypot(b.x - a.x, b.y - a.y);
@@ -156,7 +156,7 @@ bool offsetSegment(const std::vector<PlVertex>& v, std::size_t i, double d, doub
     return true;
 }
 
-std::optional<OffsetSegs> offsetSegments(const std::vector<PlVertex>& v, bool closed, double d,
+std::optional<OffsetSegs> offsetSegments(std::span<const PlVertex> v, bool closed, double d,
                                          double tol) {
     if (v.size() < 2) return std::nullopt;
     std::size_t n = v.size(), segments = closed ? n : n - 1;
@@ -194,8 +194,7 @@ std::optional<OffsetSegs> offsetSegments(const std::vector<PlVertex>& v, bool cl
     return raw;
 }
 
-std::optional<OffsetVertices> offsetPolyline(const std::vector<PlVertex>& v, bool closed,
-                                             double d) {
+std::optional<OffsetVertices> offsetPolyline(std::span<const PlVertex> v, bool closed, double d) {
     if (v.size() < 2 || !finite(d)) return std::nullopt;
     Box box;
     for (const PlVertex& p : v) {
@@ -393,7 +392,8 @@ std::vector<std::unique_ptr<Entity>> offsetEntity(const Database& db, const Enti
         case Kind::LwPolyline: {
             auto& p = static_cast<const LwPolyline&>(e);
             // The vertices taken in and given back on all cores for long polylines.
-            std::vector<PlVertex> v(p.vertices.size());
+            UnclearedVector<PlVertex> v;
+            v.resize(p.vertices.size());
             parallelChunks(v.size(), kPiecesPerThread,
                            [&](std::size_t from, std::size_t to, unsigned) {
                                for (std::size_t i = from; i < to; ++i) {

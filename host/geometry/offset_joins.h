@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "host/geometry/curve_model.h"
@@ -31,12 +32,12 @@ using OffsetSegs = UnclearedVector<OffsetSeg>;
 // The segment from vertex i of the polyline (vertices in the plane) to the next, moved to the
 // offset distance `d` and not yet joined, written to `out`; false when it gives none: coincident
 // vertices (`hasLength` false then), or an arc whose radius would vanish.
-bool offsetSegment(const std::vector<PlVertex>& v, std::size_t i, double d, double tol,
-                   OffsetSeg& out, bool& hasLength);
+bool offsetSegment(std::span<const PlVertex> v, std::size_t i, double d, double tol, OffsetSeg& out,
+                   bool& hasLength);
 
 // Each segment of the polyline moved to the offset distance `d`, not yet joined: what
 // offsetSegment gives for each vertex in turn. None when no segment has a length.
-std::optional<OffsetSegs> offsetSegments(const std::vector<PlVertex>& v, bool closed, double d,
+std::optional<OffsetSegs> offsetSegments(std::span<const PlVertex> v, bool closed, double d,
                                          double tol);
 
 // Sets p's end and q's start where the two neighbours meet (or how they are joined when they
@@ -59,6 +60,6 @@ using OffsetVertices = UnclearedVector<PlVertex>;
 
 // The offset of a polyline's vertices at the signed distance `d` (left of the direction of
 // travel), joined and trimmed; none when nothing is left.
-std::optional<OffsetVertices> offsetPolyline(const std::vector<PlVertex>& v, bool closed, double d);
+std::optional<OffsetVertices> offsetPolyline(std::span<const PlVertex> v, bool closed, double d);
 
 }  // namespace wendu::host::curves

@@ -24,13 +24,6 @@ void unjoined(OffsetSeg& g) {
 void trimReversedSegments(OffsetSegs& segs, bool closed, double tol) {
     const std::size_t m = segs.size();
     if (m == 0) return;
-    const std::size_t none = m;
-    // The segments left as a list in their order: neighbours by index.
-    std::vector<std::size_t> prev(m), next(m);
-    for (std::size_t i = 0; i < m; ++i) {
-        prev[i] = i > 0 ? i - 1 : (closed ? m - 1 : none);
-        next[i] = i + 1 < m ? i + 1 : (closed ? 0 : none);
-    }
     // Every joint on its own (on all cores for long offsets): a joint writes the end of one
     // segment and the start of the next, no two joints the same.
     parallelChunks(m, kPiecesPerThread, [&](std::size_t from, std::size_t to, unsigned) {
@@ -48,6 +41,14 @@ void trimReversedSegments(OffsetSegs& segs, bool closed, double tol) {
         });
     std::set<std::size_t> reversed;  // turned back, in order: the first is dropped next
     for (unsigned k = 0; k < chunks; ++k) reversed.insert(turned[k].begin(), turned[k].end());
+    if (reversed.empty()) return;  // all kept, joined as they are
+    const std::size_t none = m;
+    // The segments left as a list in their order: neighbours by index.
+    std::vector<std::size_t> prev(m), next(m);
+    for (std::size_t i = 0; i < m; ++i) {
+        prev[i] = i > 0 ? i - 1 : (closed ? m - 1 : none);
+        next[i] = i + 1 < m ? i + 1 : (closed ? 0 : none);
+    }
     std::vector<char> kept(m, 1);
     std::size_t left = m;
     while (!reversed.empty() && left > 0) {
