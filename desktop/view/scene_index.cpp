@@ -1,8 +1,11 @@
 #include "desktop/view/scene_index.h"
 
 #include <algorithm>
+#include <cmath>
 #include <unordered_set>
 #include <utility>
+
+#include "host/database/ocs.h"
 
 namespace wendu::desktop {
 
@@ -77,10 +80,25 @@ std::vector<SceneIndex::Near> SceneIndex::snapCandidates(const Vec3& p, double r
     near.add({p.x + radius, p.y + radius, 0});
     const host::Database& db = host_.database();
     host::SpatialIndex& index = this->index();
-    for (Handle h : index.query(near)) {
+    std::vector<Handle> found = index.query(near);
+    for (Handle h : found) {
         auto* e = db.getAs<Entity>(h);
         if (!e || !shown(*e)) continue;
-        out.push_back({h, host::distanceToOutline(outline(h), p), index.bounds(h).value_or(Box{})});
+        out.push_back({h, host::distanceToEntityOutline(db, *e, p, &host_.textMetrics()),
+                       index.bounds(h).value_or(Box{})});
+    }
+    // Block references drawn away from their insertion points: near by that point, so that a
+    // crowd thinned to the nearest keeps them.
+    std::sort(found.begin(), found.end());
+    for (Handle h : index.anchoredIn(near)) {
+        auto* insert = db.getAs<Insert>(h);
+        if (!insert || !shown(*insert) || std::binary_search(found.begin(), found.end(), h))
+            continue;
+        const Vec3 at = host::ocsToWcs(insert->position, insert->normal);
+        const double outlineDistance =
+            host::distanceToEntityOutline(db, *insert, p, &host_.textMetrics());
+        out.push_back({h, std::min(outlineDistance, std::hypot(at.x - p.x, at.y - p.y)),
+                       index.bounds(h).value_or(Box{})});
     }
     // Nearest first; among equally near ones the drawing order stays.
     std::stable_sort(out.begin(), out.end(),

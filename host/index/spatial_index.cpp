@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "host/database/name_case.h"
+#include "host/database/ocs.h"
 #include "host/database/parallel.h"
 #include "host/text/text_metrics.h"
 
@@ -69,6 +70,7 @@ Box normalized(const Box& b) {
 
 struct SpatialIndex::Tree {
     bgi::rtree<TreeValue, bgi::rstar<16>> rtree;
+    bgi::rtree<TreeValue, bgi::rstar<16>> anchors;  // points, as boxes of no size
 };
 
 SpatialIndex::SpatialIndex(Database& db, TextMetrics* metrics)
@@ -83,6 +85,8 @@ SpatialIndex::~SpatialIndex() {
 void SpatialIndex::databaseReplaced() {
     built_ = false;  // built again from the new contents at the next question
     tree_->rtree.clear();
+    tree_->anchors.clear();
+    anchors_.clear();
     entries_.clear();
     dirty_.clear();
     changedBlocks_.clear();
@@ -146,7 +150,24 @@ std::vector<Chain> SpatialIndex::outlineOf(const Entity& e) const {
     return entityOutline(db_, e, metrics_);
 }
 
+void SpatialIndex::keepAnchor(Handle h, const Entity& e, const Box& box) {
+    if (e.kind != Kind::Insert) return;
+    const auto& insert = static_cast<const Insert&>(e);
+    const Vec3 at = ocsToWcs(insert.position, insert.normal);
+    if (!finite(at)) return;
+    if (!box.empty && at.x >= box.min.x && at.x <= box.max.x && at.y >= box.min.y &&
+        at.y <= box.max.y)
+        return;
+    anchors_[h] = at;
+    tree_->anchors.insert(TreeValue{TreeBox(TreePoint(at.x, at.y), TreePoint(at.x, at.y)), h});
+}
+
 void SpatialIndex::removeFromTree(Handle h) {
+    if (auto a = anchors_.find(h); a != anchors_.end()) {
+        const TreePoint at(a->second.x, a->second.y);
+        tree_->anchors.remove(TreeValue{TreeBox(at, at), h});
+        anchors_.erase(a);
+    }
     auto it = entries_.find(h);
     if (it == entries_.end() || it->second.box.empty) return;
     tree_->rtree.remove(TreeValue{treeBox(it->second.box), h});
@@ -181,6 +202,7 @@ void SpatialIndex::refresh(Handle h) {
     Box box = entityFiniteBox(db_, *e, metrics_, it->second.exactOnly);
     it->second.box = box;
     if (!box.empty) tree_->rtree.insert(TreeValue{treeBox(box), h});
+    keepAnchor(h, *e, box);
 }
 
 void SpatialIndex::build() {
@@ -191,6 +213,8 @@ void SpatialIndex::build() {
     referenced_.clear();
     dirty_.clear();
     changedBlocks_.clear();
+    anchors_.clear();
+    tree_->anchors.clear();
     auto* space = db_.getAs<BlockRecord>(modelSpace_);
     std::vector<Handle> handles;
     if (space) handles.assign(space->entities.begin(), space->entities.end());
@@ -238,6 +262,7 @@ void SpatialIndex::build() {
         entry.box = boxes[i];
         entry.exactOnly = exact[i] != 0;
         if (!entry.box.empty) values.emplace_back(treeBox(entry.box), handles[i]);
+        keepAnchor(handles[i], *e, entry.box);
     }
     // The packing constructor: one pass, a better tree than inserting one by one.
     tree_->rtree = decltype(tree_->rtree)(values.begin(), values.end());
@@ -316,6 +341,17 @@ std::vector<Handle> SpatialIndex::queryInside(const Box& box) {
     std::vector<Handle> out;
     tree_->rtree.query(
         bgi::covered_by(treeBox(normalized(box))),
+        boost::make_function_output_iterator([&](const TreeValue& v) { out.push_back(v.second); }));
+    return inDrawingOrder(std::move(out));
+}
+
+std::vector<Handle> SpatialIndex::anchoredIn(const Box& box) {
+    update();
+    if (box.empty) return {};
+    const Box n = normalized(box);
+    std::vector<Handle> out;
+    tree_->anchors.query(
+        bgi::covered_by(treeBox(n)),
         boost::make_function_output_iterator([&](const TreeValue& v) { out.push_back(v.second); }));
     return inDrawingOrder(std::move(out));
 }

@@ -65,6 +65,11 @@ class SpatialIndex : private DatabaseListener {
     // exact outlines, in drawing order.
     std::vector<Handle> select(const Box& window, bool crossing);
 
+    // Block references whose insertion point lies in `box` (XY) but outside the box of their
+    // outline (a block drawn away from its base point, or drawing nothing), in drawing order:
+    // object snaps to an insertion point find them there, where query() does not.
+    std::vector<Handle> anchoredIn(const Box& box);
+
     // The indexed box of an entity of model space; none for entities that have no outline.
     std::optional<Box> bounds(Handle h);
     // The box of every indexed entity (what "zoom to extents" shows); empty when there is none.
@@ -87,6 +92,8 @@ class SpatialIndex : private DatabaseListener {
     void build();
     void refresh(Handle h);
     void removeFromTree(Handle h);
+    // A block reference's insertion point kept when its box does not hold it.
+    void keepAnchor(Handle h, const Entity& e, const Box& box);
     void forgetReference(Handle h);
     void markBlockReferences();
     std::vector<Chain> outlineOf(const Entity& e) const;
@@ -112,6 +119,8 @@ class SpatialIndex : private DatabaseListener {
     // Block references of model space by the folded name of the block they draw.
     std::unordered_map<std::string, std::unordered_set<Handle>> references_;
     std::unordered_map<Handle, std::string> referenced_;
+    // Insertion points outside their references' boxes (also in the tree's point tree).
+    std::unordered_map<Handle, Vec3> anchors_;
 };
 
 }  // namespace wendu::host

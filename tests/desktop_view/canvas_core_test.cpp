@@ -312,6 +312,42 @@ TEST_F(Snaps, TheNearestOfACrowdAreLookedAtAndHiddenEntitiesNever) {
     EXPECT_EQ(s->point, (Vec3{0, 0, 0}));
 }
 
+// A block drawn away from its base point (or drawing nothing) has its insertion point far
+// from its outline's box: the snap is still found there, for references indexed with the
+// drawing and for ones added after it.
+TEST_F(Snaps, AReferenceDrawnAwayFromItsBasePointSnapsAtItsInsertionPoint) {
+    d_.db.addBlock("Far");
+    auto far = std::make_unique<Line>();
+    far->start = {100, 0, 0}, far->end = {101, 0, 0};
+    d_.db.appendEntity(d_.db.block("Far")->handle, std::move(far));
+    d_.db.addBlock("Empty");
+    auto reference = [&](const char* block, Vec3 at) {
+        auto insert = std::make_unique<Insert>();
+        insert->block = block;
+        insert->position = at;
+        return insert;
+    };
+    Handle indexed = d_.db.appendToModelSpace(reference("Far", {0, 0, 0}));
+    Handle empty = d_.db.appendToModelSpace(reference("Empty", {20, 0, 0}));
+    build();
+    Handle added = d_.host.appendEntity(d_.db.modelSpace(), reference("Far", {40, 0, 0}));
+    const struct {
+        Vec3 cursor;
+        Handle entity;
+        Vec3 point;
+    } cases[] = {{{0.3, 0.2, 0}, indexed, {0, 0, 0}},
+                 {{20.3, -0.2, 0}, empty, {20, 0, 0}},
+                 {{39.7, 0.4, 0}, added, {40, 0, 0}}};
+    for (const auto& c : cases) {
+        auto s = at(c.cursor, kSnapInsertion);
+        ASSERT_TRUE(s) << c.cursor.x;
+        EXPECT_EQ(s->entity, c.entity);
+        EXPECT_EQ(s->point, c.point);
+    }
+    // Its geometry is no insertion point.
+    EXPECT_FALSE(at({100.3, 0.2, 0}, kSnapInsertion));
+}
+
 TEST(Ortho, KeepsThePointOnTheNearerAxisOfTheUserSystem) {
     struct Case {
         double ucsAngle;
