@@ -152,6 +152,13 @@ void Painter::drawEntities(const std::vector<Handle>& handles) {
     measureDeferred();
 }
 
+void Painter::drawEntities(const std::vector<const Entity*>& entities) {
+    Inherited in;
+    for (const Entity* e : entities)
+        if (e) drawEntity(*e, in), flush();
+    measureDeferred();
+}
+
 bool Painter::resolve(const Entity& e, const Inherited& in, Pen& pen,
                       std::string& layerName) const {
     if (e.invisible) return false;

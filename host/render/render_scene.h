@@ -90,6 +90,7 @@ class Painter {
     // Some entities of model space or a block, in the order given: a view that shows part of
     // a drawing draws only what it shows.
     void drawEntities(const std::vector<Handle>& handles);
+    void drawEntities(const std::vector<const Entity*>& entities);
     // What black (the colour 7 of white paper) is drawn in: white on a dark screen.
     void setInk(std::uint32_t rgb) { ink_ = rgb; }
     // The picture in device units: copies of blocks wholly outside it are not drawn.

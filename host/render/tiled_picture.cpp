@@ -6,10 +6,11 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
-#include "host/index/spatial_index.h"
+#include "host/render/band_culling.h"
 #include "host/render/tile_culling.h"
 
 namespace wendu::host::render {
@@ -59,23 +60,23 @@ TiledOutcome paintTiled(const Database& db, const TiledPicture& picture, cairo_s
             error = "the picture is not one of pixels";
             return TiledOutcome::Failed;
         }
-        std::unique_ptr<SpatialIndex> own;
-        SpatialIndex* index = picture.index;
-        if (!index) {
-            // The index follows its database through the database's listeners; it changes
-            // nothing of the drawing and is gone before the plot returns.
-            own = std::make_unique<SpatialIndex>(const_cast<Database&>(db), picture.metrics);
-            index = own.get();
-        }
-        TileCulling culling(db, *index, picture.view,
-                            inkReach(db, picture.pxPerMm, picture.thinnest));
-
         int threads = threadsFor(picture.threads);
         const int rows = rowsOfTile(height, threads, picture.rows);
         std::vector<Tile> tiles;
         for (int y = 0; y < height; y += rows)
             tiles.push_back({0, y, width, std::min(height, y + rows)});
         threads = std::min<int>(threads, tiles.size());
+
+        // The drawing's index when the host keeps one; else buckets of the bands, made for
+        // this picture alone.
+        const double ink = inkReach(db, picture.pxPerMm, picture.thinnest);
+        std::optional<TileCulling> culling;
+        std::optional<BandCulling> bands;
+        if (picture.index)
+            culling.emplace(db, *picture.index, picture.view, ink);
+        else
+            bands.emplace(db, picture.view, ink, width, height, rows, picture.metrics);
+        const double reachPx = culling ? culling->reachPx() : bands->reachPx();
 
         std::atomic<std::size_t> budget(picture.budget > 0 ? picture.budget
                                                            : Painter::kDefaultBudget);
@@ -91,8 +92,6 @@ TiledOutcome paintTiled(const Database& db, const TiledPicture& picture, cairo_s
                 TextMetrics metrics(folders);  // laying out texts is not shared between threads
                 for (std::size_t t = next++; t < tiles.size() && !cutShort; t = next++) {
                     const Tile& tile = tiles[t];
-                    std::vector<Handle> entities =
-                        culling.entitiesIn(tile.x0, tile.y0, tile.x1, tile.y1);
                     // The tile with an apron around it, drawn on a surface of its own.
                     // Never beyond the picture: it ends where the picture does.
                     int ax0 = tile.x0, ax1 = tile.x1;
@@ -107,9 +106,13 @@ TiledOutcome paintTiled(const Database& db, const TiledPicture& picture, cairo_s
                     Painter painter(db, cr, picture.view, picture.pxPerMm, false, &metrics);
                     painter.setThinnest(picture.thinnest);
                     painter.setPicture(width, height);
-                    painter.setTile(tile.x0, tile.y0, tile.x1, tile.y1, culling.reachPx());
+                    painter.setTile(tile.x0, tile.y0, tile.x1, tile.y1, reachPx);
                     painter.shareBudget(&budget);
-                    painter.drawEntities(entities);
+                    if (culling)
+                        painter.drawEntities(
+                            culling->entitiesIn(tile.x0, tile.y0, tile.x1, tile.y1));
+                    else
+                        painter.drawEntities(bands->entitiesOf(static_cast<int>(t)));
                     if (painter.cutShort()) cutShort = true;
                     cairo_status_t status = cairo_status(cr);
                     cairo_destroy(cr);

@@ -1,6 +1,7 @@
 // Pictures of model space drawn in tiles on all cores. A tile is a band of rows as wide as the
 // picture, drawn on a surface of its own with a context translated to its place; it draws the
-// entities the spatial index finds near it (host/render/tile_culling.h) in drawing order, and
+// entities the drawing's spatial index finds near it (host/render/tile_culling.h) or, when the
+// host keeps no index, those of its bucket (host/render/band_culling.h), in drawing order, and
 // a painter draws every entity on its own, so the tiles together are exactly the picture one
 // painter draws. (Bands and not squares: cairo covers the pixels of a path that leaves a
 // surface sideways a little differently along the whole path, so a tile must end left and
@@ -29,7 +30,7 @@ struct TiledPicture {
     double thinnest = 1;             // the thinnest line, device units
     std::size_t budget = 0;          // primitives for the whole picture (0: the painter's default)
     TextMetrics* metrics = nullptr;  // the index's fonts; the tiles' metrics use its folders
-    SpatialIndex* index = nullptr;   // the drawing's; none: one is made for the picture
+    SpatialIndex* index = nullptr;   // the drawing's; none: the bands are bucketed instead
     int threads = 0;                 // 0: one for each core
     int rows = 0;                    // of a tile; 0: about two tiles for each thread
 };
