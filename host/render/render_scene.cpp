@@ -83,15 +83,27 @@ Painter::Painter(const Database& db, cairo_t* cr, const Affine& view, double pxP
     if (cr_) cairo_get_matrix(cr_, &base_);
 }
 
+Painter::~Painter() {
+    if (sharedBudget_ && reserved_ > 0)
+        sharedBudget_->fetch_add(reserved_, std::memory_order_relaxed);
+}
+
 bool Painter::spendShared(std::size_t n) {
+    // What the reservation lacks, and a batch more while the budget has it to spare; near its
+    // end only what is needed, so that no painter runs short while others hold much unspent.
+    constexpr std::size_t kBatch = 256;
+    const std::size_t need = n - reserved_;
     std::size_t left = sharedBudget_->load(std::memory_order_relaxed);
+    std::size_t take;
     do {
-        if (n > left) {
+        if (need > left) {
             sharedBudget_->store(0, std::memory_order_relaxed);
             cutShort_ = true;
             return false;
         }
-    } while (!sharedBudget_->compare_exchange_weak(left, left - n, std::memory_order_relaxed));
+        take = left >= need + kBatch ? need + kBatch : need;
+    } while (!sharedBudget_->compare_exchange_weak(left, left - take, std::memory_order_relaxed));
+    reserved_ = reserved_ + take - n;
     return true;
 }
 

@@ -79,6 +79,10 @@ class Painter {
     // Texts are laid out by `metrics` (the painter's own when none is given).
     Painter(const Database& db, cairo_t* cr, const Affine& view, double pxPerMm, bool measuring,
             TextMetrics* metrics = nullptr);
+    // What it took of a shared budget and did not spend goes back.
+    ~Painter();
+    Painter(const Painter&) = delete;
+    Painter& operator=(const Painter&) = delete;
 
     // Each entity of model space or of the block drawn is stroked on its own (its thin lines
     // are gathered only among themselves), so a tile that draws some of the entities paints
@@ -173,7 +177,13 @@ class Painter {
     void cover(Pt world);
     // Takes `n` from the budget; false (and the picture cut short) when it is spent.
     bool spend(std::size_t n) {
-        if (sharedBudget_) return spendShared(n);
+        if (sharedBudget_) {
+            if (n <= reserved_) {
+                reserved_ -= n;
+                return true;
+            }
+            return spendShared(n);
+        }
         if (n > budget_) {
             budget_ = 0;
             cutShort_ = true;
@@ -241,6 +251,9 @@ class Painter {
     cairo_matrix_t base_{1, 0, 0, 1, 0, 0};
     std::size_t budget_ = kDefaultBudget;
     std::atomic<std::size_t>* sharedBudget_ = nullptr;
+    // Taken from the shared budget and not yet spent: painters drawing at once take it a few
+    // hundred at a time, not each primitive with all the others waiting on one counter.
+    std::size_t reserved_ = 0;
     bool cutShort_ = false;
     // Shared with the painters that measure blocks for this one.
     std::shared_ptr<std::unordered_map<const BlockRecord*, Box>> boxes_ =

@@ -33,11 +33,20 @@ double inkReach(const Database& db, double pxPerMm, double thinnest) {
     int widest = 25;  // what an entity without a weight of its own gets
     for (Handle h : db.table(TableId::Layer).records)
         if (auto* layer = db.getAs<Layer>(h)) widest = std::max(widest, layer->lineweight);
-    for (Handle h : db.table(TableId::BlockRecord).records)
-        if (auto* block = db.getAs<BlockRecord>(h))
-            for (Handle e : block->entities)
-                if (auto* entity = db.getAs<Entity>(e))
-                    widest = std::max(widest, entity->lineweight);
+    for (Handle h : db.table(TableId::BlockRecord).records) {
+        auto* block = db.getAs<BlockRecord>(h);
+        if (!block) continue;
+        // Model space may hold millions: its entities are looked at in pieces on all cores.
+        const auto& all = block->entities;
+        std::vector<int> found(workersFor(all.size(), kEntitiesPerPiece), widest);
+        parallelChunks(all.size(), kEntitiesPerPiece,
+                       [&](std::size_t from, std::size_t to, unsigned k) {
+                           for (std::size_t i = from; i < to; ++i)
+                               if (auto* entity = db.getAs<Entity>(all[i]))
+                                   found[k] = std::max(found[k], entity->lineweight);
+                       });
+        for (int w : found) widest = std::max(widest, w);
+    }
     return std::max(thinnest, widest / 100.0 * pxPerMm) + 2;
 }
 
