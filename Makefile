@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS  ?= $(shell nproc)
 # Debian packages the build, the tests and the checks with independent readers need.
 PACKAGES = cmake g++ make libgtest-dev libedit-dev libbenchmark-dev libboost-dev libdxflib-dev python3-ezdxf librecad clang libclang-rt-14-dev \
-  pkg-config libcairo2-dev libfontconfig-dev libfreetype-dev libharfbuzz-dev fonts-dejavu-core groff imagemagick \
+  pkg-config libcairo2-dev zlib1g-dev libfontconfig-dev libfreetype-dev libharfbuzz-dev fonts-dejavu-core groff imagemagick \
   libxlsxwriter-dev python3-openpyxl tmux qt6-base-dev xvfb xauth
 
 .PHONY: deps build test test-sanitize demo desktop desktop-screenshot dialog-pictures sheet fuzz bench clean format

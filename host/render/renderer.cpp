@@ -12,6 +12,7 @@
 
 #include "host/database/parallel.h"
 #include "host/index/spatial_index.h"
+#include "host/render/png_writer.h"
 #include "host/render/render_scene.h"
 #include "host/render/tile_culling.h"
 #include "host/render/tiled_picture.h"
@@ -235,11 +236,11 @@ RenderResult renderToFile(const Database& db, const std::string& path, PlotForma
     result.ok = paint(db, cr, options, pageW, pageH, pxPerMm, result.error, result.notice);
     cairo_destroy(cr);
     if (result.ok && format == PlotFormat::Png) {
-        cairo_status_t s = cairo_surface_write_to_png(surface, path.c_str());
-        if (s != CAIRO_STATUS_SUCCESS) {
-            result.ok = false;
-            result.error = path + ": " + cairo_status_to_string(s);
-        }
+        cairo_surface_flush(surface);
+        render::PixelRows rows{
+            cairo_image_surface_get_data(surface), cairo_image_surface_get_width(surface),
+            cairo_image_surface_get_height(surface), cairo_image_surface_get_stride(surface)};
+        if (!render::writePng(path, rows, result.error)) result.ok = false;
     }
     cairo_surface_finish(surface);
     if (result.ok && cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
