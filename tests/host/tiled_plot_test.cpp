@@ -243,6 +243,21 @@ TEST_F(TiledPlot, TilesOnSeveralThreadsDrawTheOnePaintersPicture) {
              ray->direction = {-0.2, 1, 0};
              t.add(std::move(ray), 3, 35);
          }},
+        {"on the bands' edges and just outside the picture",
+         [](TiledPlot& t) {
+             // Rows 64 and 168 are edges of bands of 32 and of 84 rows (y = 43.6 and 33.2).
+             for (double y : {43.6, 33.2}) t.line({kX1 - 20, y, 0}, {kX2 + 15, y, 0}, 1, 0);
+             t.line({5, 50.04, 0}, {65, 50.04, 0}, 2, 60);  // above the top, its width in
+             t.line({-0.05, 3, 0}, {-0.05, 47, 0}, 3, 60);  // left of the picture
+             t.line({70.06, 3, 0}, {70.06, 47, 0}, 4, 60);  // right of it
+             t.line({5, -0.05, 0}, {65, -0.05, 0}, 5, 60);  // below the bottom
+             t.line({-30, 20, 0}, {-10, 30, 0}, 6, 200);    // wholly outside: never drawn
+             auto wide = std::make_unique<LwPolyline>();    // a band reaching too far for a box
+             wide->hasConstantWidth = true;
+             wide->constantWidth = 16;
+             wide->vertices = {{10, 12, 0, 0, 0}, {60, 16, 0, 0, 0}};
+             t.add(std::move(wide), 3);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -283,6 +298,22 @@ TEST_F(TiledPlot, AllKindsTogetherInTheirOrderOverOneAnother) {
     }
     Host::Bitmap one = plot(options(1));
     EXPECT_EQ(difference(one, plot(options(0))), "");
+}
+
+TEST_F(TiledPlot, ManyEntitiesSortedIntoBandsOnSeveralThreadsKeepTheirOrder) {
+    // Enough for model space to be sorted into the bands in pieces on several threads: wide
+    // lines over one another in changing colours, each later one covering the earlier ones
+    // where they cross, across the seams of the pieces as of the bands.
+    for (int i = 0; i < 9000; ++i) {
+        double x = 2 + (i * 7.31 - std::floor(i * 7.31 / 60) * 60),
+               y = 2 + (i * 3.77 - std::floor(i * 3.77 / 42) * 42);
+        line({x, y, 0}, {x + 6 - i % 11, y + 4 - i % 7, 0}, 1 + i % 200, 40 + 10 * (i % 5));
+    }
+    Host::Bitmap one = plot(options(1));
+    for (int threads : {3, 0}) {
+        SCOPED_TRACE("threads " + std::to_string(threads));
+        EXPECT_EQ(difference(one, plot(options(threads))), "");
+    }
 }
 
 TEST_F(TiledPlot, ASpentBudgetGivesTheOnePaintersPictureAndSaysSo) {
