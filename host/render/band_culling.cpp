@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 
 #include "host/database/parallel.h"
 #include "host/geometry/entity_outline.h"
@@ -49,6 +50,70 @@ std::optional<Box> finiteBox(const std::vector<Chain>& outline) {
     return b;
 }
 
+void addFinite(Box& b, const Vec3& p) {
+    if (std::isfinite(p.x) && std::isfinite(p.y)) b.add({p.x, p.y, 0});
+}
+
+// The boxes of entities' outlines, as finiteBox(entityOutline(...)) gives them or larger, for
+// one thread. A block reference's box is its block's box (measured once) placed as the
+// reference places it, with its attributes: its contents' outlines are not made again for
+// every reference.
+class OutlineBoxes {
+  public:
+    explicit OutlineBoxes(const Database& db) : db_(db) {}
+
+    std::optional<Box> of(const Entity& e, TextMetrics* metrics) {
+        if (e.kind == Kind::Line) {
+            const auto& l = static_cast<const Line&>(e);
+            Box b;
+            addFinite(b, l.start);
+            addFinite(b, l.end);
+            return b.empty ? std::nullopt : std::optional<Box>(b);
+        }
+        if (e.kind == Kind::Insert && static_cast<const Insert&>(e).normal == kNormalZ)
+            if (auto b = insertBox(static_cast<const Insert&>(e), metrics)) return b;
+        return finiteBox(entityOutline(db_, e, metrics));
+    }
+
+  private:
+    // None when the reference is not placed this way (the whole outline is made then).
+    std::optional<Box> insertBox(const Insert& ins, TextMetrics* metrics) {
+        const BlockRecord* block = db_.block(ins.block);
+        if (!block) return std::nullopt;
+        auto [it, fresh] = blocks_.try_emplace(block);
+        if (fresh) {
+            // The outline of a reference to the block at the origin, unscaled and unturned:
+            // the contents less the block's base point, as every reference starts from.
+            Insert probe;
+            probe.block = ins.block;
+            probe.position = {0, 0, 0};
+            it->second = finiteBox(entityOutline(db_, probe, metrics));
+        }
+        if (!it->second) return std::nullopt;
+        const Box& inner = *it->second;
+        double r = ins.rotation * kPi / 180, c = std::cos(r), s = std::sin(r);
+        Box b;
+        for (Vec3 corner : {inner.min, inner.max, Vec3{inner.min.x, inner.max.y, 0},
+                            Vec3{inner.max.x, inner.min.y, 0}}) {
+            double x = corner.x * ins.scale.x, y = corner.y * ins.scale.y;
+            Vec3 p{x * c - y * s + ins.position.x, x * s + y * c + ins.position.y, 0};
+            if (!std::isfinite(p.x) || !std::isfinite(p.y)) return std::nullopt;
+            b.add(p);
+        }
+        for (Handle h : ins.attribs)  // invisible attributes are not drawn
+            if (auto* a = db_.getAs<Attrib>(h); a && !(a->flags & 1))
+                if (auto box = finiteBox(entityOutline(db_, *a, metrics))) {
+                    b.add(box->min);
+                    b.add(box->max);
+                }
+        return b;
+    }
+
+    static constexpr double kPi = 3.14159265358979323846;
+    const Database& db_;
+    std::unordered_map<const BlockRecord*, std::optional<Box>> blocks_;
+};
+
 }  // namespace
 
 BandCulling::BandCulling(const Database& db, const Affine& view, double inkPx, int width,
@@ -78,6 +143,7 @@ BandCulling::BandCulling(const Database& db, const Affine& view, double inkPx, i
             std::unique_ptr<TextMetrics> own;
             TextMetrics* m = k == 0 ? metrics : nullptr;
             EntityReaches reaches(db, pxPerUnit);
+            OutlineBoxes boxes(db);
             auto& buckets = pieces_[k];
             Found& piece = found[k];
             for (std::size_t i = from; i < to; ++i) {
@@ -85,7 +151,7 @@ BandCulling::BandCulling(const Database& db, const Affine& view, double inkPx, i
                 if (!e) continue;
                 if (!m && !outlinedWithoutText(e->kind))
                     m = (own = std::make_unique<TextMetrics>(folders)).get();
-                std::optional<Box> box = finiteBox(entityOutline(db, *e, m));
+                std::optional<Box> box = boxes.of(*e, m);
                 EntityReach r = reaches.of(*e, box);
                 int first = 0, last = bands_ - 1;
                 if (!r.everywhere) {

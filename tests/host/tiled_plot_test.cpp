@@ -200,6 +200,32 @@ TEST_F(TiledPlot, TilesOnSeveralThreadsDrawTheOnePaintersPicture) {
              array.columnSpacing = 4.5;
              array.rowSpacing = 5;
          }},
+        {"block references whose contents lie far from where they are inserted",
+         [](TiledPlot& t) {
+             // The contents 5 to 12 units from the base point, off to one side: turned,
+             // mirrored and scaled they land in other bands than the insertion point.
+             Handle block = t.db.addBlock("FAR", Vec3{1, 1, 0});
+             auto arm = std::make_unique<Line>();
+             arm->start = {6, 1, 0};
+             arm->end = {13, 2, 0};
+             arm->lineweight = 50;
+             t.db.appendEntity(block, std::move(arm));
+             auto head = std::make_unique<Circle>();
+             head->center = {13, 2, 0};
+             head->radius = 1;
+             t.db.appendEntity(block, std::move(head));
+             for (auto [x, rotation, sx, sy] : {std::tuple{kX1, 90.0, 1.0, 1.0},
+                                                {kX2, 200.0, 1.5, 1.5},
+                                                {kX1 + 9, -60.0, -1.0, 1.0},
+                                                {kX2 - 6, 30.0, 1.2, -0.8}}) {
+                 auto ins = std::make_unique<Insert>();
+                 ins->block = "FAR";
+                 ins->position = {x, kY, 0};
+                 ins->rotation = rotation;
+                 ins->scale = {sx, sy, 1};
+                 t.add(std::move(ins), 4);
+             }
+         }},
         {"line weights, wide polylines and points across the seams",
          [](TiledPlot& t) {
              t.line({kX1 - 10, kY + 3, 0}, {kX2 + 10, kY - 2, 0}, 1, 200);
