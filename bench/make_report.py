@@ -442,8 +442,9 @@ def main():
     if any(op == "plot:plot to PNG" for op, _ in rows):
         out += table("Plot to PNG (1600 × 1200)", "entities", rows, sizes, "plot:plot to PNG", None,
                      "The same mix of entities as the DXF drawing, rendered with cairo in bands of "
-                     "rows on all cores, each band drawing what the spatial index finds there "
-                     "(the index built for the plot is in the time).")
+                     "rows on all cores, each band drawing its bucket of entities (model space "
+                     "sorted into the bands in one pass on all cores, no spatial index built), "
+                     "the PNG filtered and compressed in pieces on all cores.")
     if any(op == "plot:plot to PNG, one painter" for op, _ in rows):
         out += table("Plot to PNG by one painter (1600 × 1200)", "entities", rows, sizes,
                      "plot:plot to PNG, one painter", None,
