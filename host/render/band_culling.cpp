@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <unordered_map>
 
 #include "host/database/parallel.h"
@@ -132,57 +133,68 @@ BandCulling::BandCulling(const Database& db, const Affine& view, double inkPx, i
     struct Found {
         double reach = 0;  // the widest of the piece, world units
         std::size_t everywhere = 0;
+        std::string failure;  // what stopped the piece's thread
     };
     const unsigned pieces = workersFor(all.size(), kEntitiesPerPiece);
     pieces_.assign(pieces, std::vector<std::vector<const Entity*>>(bands_));
     std::vector<Found> found(pieces);
-    parallelChunks(
-        all.size(), kEntitiesPerPiece, [&](std::size_t from, std::size_t to, unsigned k) {
-            // A text metrics is not shared between threads: the calling thread uses the host's,
-            // the others their own in the same fonts, made when a text is first met.
-            std::unique_ptr<TextMetrics> own;
-            TextMetrics* m = k == 0 ? metrics : nullptr;
-            EntityReaches reaches(db, pxPerUnit);
-            OutlineBoxes boxes(db);
-            auto& buckets = pieces_[k];
-            Found& piece = found[k];
-            for (std::size_t i = from; i < to; ++i) {
-                const auto* e = db.getAs<Entity>(all[i]);
-                if (!e) continue;
-                if (!m && !outlinedWithoutText(e->kind))
-                    m = (own = std::make_unique<TextMetrics>(folders)).get();
-                std::optional<Box> box = boxes.of(*e, m);
-                EntityReach r = reaches.of(*e, box);
-                int first = 0, last = bands_ - 1;
-                if (!r.everywhere) {
-                    // The box grown by the entity's reach, in device space, and by the ink.
-                    double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
-                    for (Pt corner : {Pt{box->min.x - r.reach, box->min.y - r.reach},
-                                      Pt{box->max.x + r.reach, box->min.y - r.reach},
-                                      Pt{box->min.x - r.reach, box->max.y + r.reach},
-                                      Pt{box->max.x + r.reach, box->max.y + r.reach}}) {
-                        Pt d = view.apply(corner);
-                        x0 = std::min(x0, d.x), x1 = std::max(x1, d.x);
-                        y0 = std::min(y0, d.y), y1 = std::max(y1, d.y);
-                    }
-                    x0 -= inkPx, y0 -= inkPx, x1 += inkPx, y1 += inkPx;
-                    if (std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) &&
-                        std::isfinite(y1)) {
-                        piece.reach = std::max(piece.reach, r.reach);
-                        if (x1 < 0 || x0 > width || y1 < 0 || y0 > height) continue;
-                        // Bands meet at their edges: one touching a band's edge is in both.
-                        if (y0 > 0) first = std::max(0, static_cast<int>(std::ceil(y0 / rows)) - 1);
-                        if (y1 < height)
-                            last = std::min(bands_ - 1, static_cast<int>(std::floor(y1 / rows)));
-                    } else {
-                        ++piece.everywhere;  // too far to be placed
-                    }
-                } else {
-                    ++piece.everywhere;
+    auto sort = [&](std::size_t from, std::size_t to, unsigned k) {
+        // A text metrics is not shared between threads: the calling thread uses the host's,
+        // the others their own in the same fonts, made when a text is first met.
+        std::unique_ptr<TextMetrics> own;
+        TextMetrics* m = k == 0 ? metrics : nullptr;
+        EntityReaches reaches(db, pxPerUnit);
+        OutlineBoxes boxes(db);
+        auto& buckets = pieces_[k];
+        Found& piece = found[k];
+        for (std::size_t i = from; i < to; ++i) {
+            const auto* e = db.getAs<Entity>(all[i]);
+            if (!e) continue;
+            if (!m && !outlinedWithoutText(e->kind))
+                m = (own = std::make_unique<TextMetrics>(folders)).get();
+            std::optional<Box> box = boxes.of(*e, m);
+            EntityReach r = reaches.of(*e, box);
+            int first = 0, last = bands_ - 1;
+            if (!r.everywhere) {
+                // The box grown by the entity's reach, in device space, and by the ink.
+                double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
+                for (Pt corner : {Pt{box->min.x - r.reach, box->min.y - r.reach},
+                                  Pt{box->max.x + r.reach, box->min.y - r.reach},
+                                  Pt{box->min.x - r.reach, box->max.y + r.reach},
+                                  Pt{box->max.x + r.reach, box->max.y + r.reach}}) {
+                    Pt d = view.apply(corner);
+                    x0 = std::min(x0, d.x), x1 = std::max(x1, d.x);
+                    y0 = std::min(y0, d.y), y1 = std::max(y1, d.y);
                 }
-                for (int b = first; b <= last; ++b) buckets[b].push_back(e);
+                x0 -= inkPx, y0 -= inkPx, x1 += inkPx, y1 += inkPx;
+                if (std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) &&
+                    std::isfinite(y1)) {
+                    piece.reach = std::max(piece.reach, r.reach);
+                    if (x1 < 0 || x0 > width || y1 < 0 || y0 > height) continue;
+                    // Bands meet at their edges: one touching a band's edge is in both.
+                    if (y0 > 0) first = std::max(0, static_cast<int>(std::ceil(y0 / rows)) - 1);
+                    if (y1 < height)
+                        last = std::min(bands_ - 1, static_cast<int>(std::floor(y1 / rows)));
+                } else {
+                    ++piece.everywhere;  // too far to be placed
+                }
+            } else {
+                ++piece.everywhere;
             }
-        });
+            for (int b = first; b <= last; ++b) buckets[b].push_back(e);
+        }
+    };
+    // What stops a thread (no memory for a bucket) is told on the calling thread.
+    parallelChunks(all.size(), kEntitiesPerPiece,
+                   [&](std::size_t from, std::size_t to, unsigned k) {
+                       try {
+                           sort(from, to, k);
+                       } catch (const std::exception& e) {
+                           found[k].failure = std::string("sorting into bands: ") + e.what();
+                       }
+                   });
+    for (const Found& f : found)
+        if (!f.failure.empty()) throw std::runtime_error(f.failure);
     double reach = 0;
     for (const Found& f : found) {
         reach = std::max(reach, f.reach);

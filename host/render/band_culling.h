@@ -24,7 +24,8 @@ class BandCulling {
     // Bands `rows` high from the top of a picture of width × height device units; `view`
     // maps the world to the picture's device space and `inkPx` is how far a line's width, a dot
     // or antialiasing carry ink beyond an entity's geometry, in device units. Texts are measured
-    // with `metrics` on the calling thread and with metrics in its fonts on the others.
+    // with `metrics` on the calling thread and with metrics in its fonts on the others. Throws
+    // std::exception when memory runs out.
     BandCulling(const Database& db, const Affine& view, double inkPx, int width, int height,
                 int rows, TextMetrics* metrics);
 

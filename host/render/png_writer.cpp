@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "host/database/parallel.h"
@@ -122,10 +124,9 @@ void deflatePiece(const std::uint8_t* data, std::size_t size, std::size_t dictio
     piece.ok = ok;
 }
 
-}  // namespace
-
-bool writePng(const std::string& path, const PixelRows& pixels, std::string& error,
-              int rowsPerPiece) {
+// The file's bytes; false with `error` set when it cannot be made.
+bool encodePng(const std::string& path, const PixelRows& pixels, std::string& error,
+               int rowsPerPiece, std::vector<std::uint8_t>& file) {
     const int width = pixels.width, height = pixels.height;
     if (!pixels.data || width <= 0 || height <= 0 || pixels.stride < 4 * width) {
         error = path + ": no picture to write";
@@ -141,19 +142,28 @@ bool writePng(const std::string& path, const PixelRows& pixels, std::string& err
     // before it, made again from the pixels.
     std::vector<std::uint8_t> filtered(lineBytes * height);
     constexpr std::size_t kRowsPerThread = 16;
+    std::atomic<bool> failed(false);  // a thread found no memory for its rows
+    auto filterRows = [&](std::size_t from, std::size_t to) {
+        std::vector<std::uint8_t> prior(rowBytes), row(rowBytes);
+        std::array<std::vector<std::uint8_t>, 5> trial;
+        for (auto& t : trial) t.resize(rowBytes);
+        if (from > 0) rgbRow(pixels, static_cast<int>(from - 1), prior.data());
+        for (std::size_t y = from; y < to; ++y) {
+            rgbRow(pixels, static_cast<int>(y), row.data());
+            filterRow(y > 0 ? prior.data() : nullptr, row.data(), rowBytes, trial,
+                      filtered.data() + y * lineBytes);
+            std::swap(prior, row);
+        }
+    };
     parallelChunks(static_cast<std::size_t>(height), kRowsPerThread,
                    [&](std::size_t from, std::size_t to, unsigned) {
-                       std::vector<std::uint8_t> prior(rowBytes), row(rowBytes);
-                       std::array<std::vector<std::uint8_t>, 5> trial;
-                       for (auto& t : trial) t.resize(rowBytes);
-                       if (from > 0) rgbRow(pixels, static_cast<int>(from - 1), prior.data());
-                       for (std::size_t y = from; y < to; ++y) {
-                           rgbRow(pixels, static_cast<int>(y), row.data());
-                           filterRow(y > 0 ? prior.data() : nullptr, row.data(), rowBytes, trial,
-                                     filtered.data() + y * lineBytes);
-                           std::swap(prior, row);
+                       try {
+                           filterRows(from, to);
+                       } catch (const std::exception&) {
+                           failed = true;
                        }
                    });
+    if (failed) throw std::bad_alloc();
 
     // Then compressed in pieces, each with the 32 KB before it as its dictionary.
     if (rowsPerPiece <= 0)
@@ -164,12 +174,16 @@ bool writePng(const std::string& path, const PixelRows& pixels, std::string& err
         for (std::size_t k = from; k < to; ++k) {
             std::size_t begin = k * rowsPerPiece * lineBytes;
             std::size_t end = std::min(filtered.size(), (k + 1) * rowsPerPiece * lineBytes);
-            deflatePiece(filtered.data() + begin, end - begin, std::min(begin, kWindow),
-                         k + 1 == count, pieces[k]);
+            try {
+                deflatePiece(filtered.data() + begin, end - begin, std::min(begin, kWindow),
+                             k + 1 == count, pieces[k]);
+            } catch (const std::exception&) {
+                pieces[k].ok = false;
+            }
         }
     });
 
-    std::vector<std::uint8_t> file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     std::vector<std::uint8_t> header;
     put32(header, static_cast<std::uint32_t>(width));
     put32(header, static_cast<std::uint32_t>(height));
@@ -194,7 +208,20 @@ bool writePng(const std::string& path, const PixelRows& pixels, std::string& err
         std::vector<std::uint8_t>().swap(data);
     }
     chunk(file, "IEND", nullptr, 0);
+    return true;
+}
 
+}  // namespace
+
+bool writePng(const std::string& path, const PixelRows& pixels, std::string& error,
+              int rowsPerPiece) {
+    std::vector<std::uint8_t> file;
+    try {
+        if (!encodePng(path, pixels, error, rowsPerPiece, file)) return false;
+    } catch (const std::exception&) {
+        error = path + ": not enough memory to compress the picture";
+        return false;
+    }
     std::FILE* out = std::fopen(path.c_str(), "wb");
     if (!out) {
         error = path + ": " + std::strerror(errno);
