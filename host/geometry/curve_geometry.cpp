@@ -399,8 +399,7 @@ std::optional<double> curveStartParam(const Database& db, const Entity& e, Curve
     }
     if (std::shared_ptr<const KeptPolyline> kept; keptPolyline(db, e, cache, kept)) {
         if (!kept) return std::nullopt;
-        const Piece q = PolylinePieces(static_cast<const LwPolyline&>(e))(0);
-        return finiteOrNone(q.param(q.t0));
+        return finiteOrNone(kept->startParam);
     }
     auto c = curveFor(db, e, false, cache);
     if (!c) return std::nullopt;
@@ -415,9 +414,7 @@ std::optional<double> curveEndParam(const Database& db, const Entity& e, CurveCa
     }
     if (std::shared_ptr<const KeptPolyline> kept; keptPolyline(db, e, cache, kept)) {
         if (!kept) return std::nullopt;
-        const PolylinePieces pieces(static_cast<const LwPolyline&>(e));
-        const Piece q = pieces(pieces.size() - 1);
-        return finiteOrNone(q.param(q.t1));
+        return finiteOrNone(kept->endParam);
     }
     auto c = curveFor(db, e, false, cache);
     if (!c) return std::nullopt;

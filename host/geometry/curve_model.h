@@ -427,11 +427,11 @@ std::optional<Locus> locateAmong(std::size_t count, PieceAt&& at, double p) {
 // of a binary search through them all (each made on the fly for a polyline not built). The
 // pieces' end parameters rise with i, so the first piece that ends after p is next to piece
 // floor(p).
+// `p0` and `p1`: the parameters at the curve's start and end.
 template <class PieceAt>
-std::optional<Locus> locatePolyline(std::size_t count, PieceAt&& at, double p) {
+std::optional<Locus> locatePolylineWithin(std::size_t count, PieceAt&& at, double p, double p0,
+                                          double p1) {
     if (!finite(p) || count == 0) return std::nullopt;
-    const Piece first = at(0), last = at(count - 1);
-    double p0 = first.param(first.t0), p1 = last.param(last.t1);
     double m = 1;
     if (finite(p0)) m = std::max(m, std::fabs(p0));
     if (finite(p1)) m = std::max(m, std::fabs(p1));
@@ -448,6 +448,13 @@ std::optional<Locus> locatePolyline(std::size_t count, PieceAt&& at, double p) {
     }
     while (lo < count - 1 && !(p < q.param(q.t1))) q = at(++lo);
     return Locus{lo, std::clamp(q.local(p), q.t0, q.t1)};
+}
+
+template <class PieceAt>
+std::optional<Locus> locatePolyline(std::size_t count, PieceAt&& at, double p) {
+    if (!finite(p) || count == 0) return std::nullopt;
+    const Piece first = at(0), last = at(count - 1);
+    return locatePolylineWithin(count, at, p, first.param(first.t0), last.param(last.t1));
 }
 
 // The piece of a polyline's segment i from vertex va to vb (its bulge at va), in the world

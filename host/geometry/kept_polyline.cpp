@@ -3,6 +3,7 @@
 #include "host/geometry/kept_polyline.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "host/database/parallel.h"
@@ -17,8 +18,8 @@ namespace {
 // leaves pieces out).
 class ChordBounds {
   public:
-    ChordBounds(const LwPolyline& p, const Vec3& point, const Vec3* along)
-        : v_(p.vertices), frame_(ocsFrame(p.normal)), local_(toLocal(frame_, point)) {
+    ChordBounds(const LwPolyline& p, const Frame& frame, const Vec3& point, const Vec3* along)
+        : v_(p.vertices), frame_(frame), local_(toLocal(frame_, point)) {
         local_.z -= p.elevation;
         if (along) line_ = toLocal(frame_, *along), hasLine_ = true;
         slack_ = 1e-9 * (1 + maxAbs(point));
@@ -27,7 +28,7 @@ class ChordBounds {
     // A lower bound of the distance from the point (or the line through it) to segment i.
     double operator()(std::size_t i) const {
         const LwVertex& a = v_[i];
-        const LwVertex& b = v_[(i + 1) % v_.size()];
+        const LwVertex& b = v_[i + 1 < v_.size() ? i + 1 : 0];
         const double dx = b.x - a.x, dy = b.y - a.y;
         const double half = 0.5 * std::sqrt(dx * dx + dy * dy);
         const double reach =
@@ -61,6 +62,23 @@ bool isExtendedEnd(const KeptPieces& pieces, std::size_t i) {
     return false;
 }
 
+// Visits the segments of block b that can be within the limit, the nearest by their bounds
+// first, so that the first piece made usually gives the answer and the limit that leaves the
+// others out. The ends of an extended curve are looked at by the caller.
+template <class Visit>
+void visitBlock(const KeptPieces& pieces, std::uint32_t b, const ChordBounds& bound,
+                const double& limit, Visit&& visit) {
+    const auto [first, last] = blockSegments(pieces.kept(), b);
+    std::array<std::pair<double, std::size_t>, kSegmentsPerBlock> near;
+    std::size_t count = 0;
+    for (std::size_t i = first; i < last; ++i) {
+        const double lb = bound(i);
+        if (!(lb > limit) && !isExtendedEnd(pieces, i)) near[count++] = {lb, i};
+    }
+    std::sort(near.begin(), near.begin() + count);
+    for (std::size_t k = 0; k < count && !(near[k].first > limit); ++k) visit(near[k].second);
+}
+
 }  // namespace
 
 std::optional<KeptPolyline> keepPolyline(const LwPolyline& p) {
@@ -68,8 +86,9 @@ std::optional<KeptPolyline> keepPolyline(const LwPolyline& p) {
     // holding the pieces.
     const std::size_t n = p.vertices.size();
     if (n < 2 || !finite(p.elevation) || !finite(p.normal)) return std::nullopt;
-    const PolylinePieces pieces(p);
     KeptPolyline kept;
+    kept.frame = ocsFrame(p.normal);
+    const PolylinePieces pieces(p, kept.frame);
     kept.closed = p.closed;
     kept.segments = pieces.size();
     kept.lengths.resize(kept.segments);
@@ -93,8 +112,7 @@ std::optional<KeptPolyline> keepPolyline(const LwPolyline& p) {
                     const std::size_t j = (i + 1) % n;
                     const PlVertex va{p.vertices[i].x, p.vertices[i].y, p.vertices[i].bulge, 0, 0};
                     const PlVertex vb{p.vertices[j].x, p.vertices[j].y, p.vertices[j].bulge, 0, 0};
-                    if (!polylinePiece(va, vb, i, ocsFrame(p.normal), p.elevation, q) ||
-                        !usablePiece(q)) {
+                    if (!polylinePiece(va, vb, i, kept.frame, p.elevation, q) || !usablePiece(q)) {
                         part.ok = false;
                         break;
                     }
@@ -158,6 +176,9 @@ std::optional<KeptPolyline> keepPolyline(const LwPolyline& p) {
         ix.order.push_back(static_cast<std::uint32_t>(b));
     }
     buildIndexNodes(ix);
+    const Piece start = pieces(0), end = pieces(kept.segments - 1);
+    kept.startParam = start.param(start.t0);
+    kept.endParam = end.param(end.t1);
 
     if (!p.closed) {
         std::size_t first = 0, last = kept.segments - 1;
@@ -178,8 +199,7 @@ std::optional<KeptPolyline> keepPolyline(const LwPolyline& p) {
 }
 
 std::optional<Locus> locate(const KeptPolyline& kept, const KeptPieces& pieces, double p) {
-    (void)kept;
-    return locatePolyline(pieces.size(), pieces, p);
+    return locatePolylineWithin(pieces.size(), pieces, p, kept.startParam, kept.endParam);
 }
 
 double distAt(const KeptPolyline& kept, const KeptPieces& pieces, const Locus& l) {
@@ -229,14 +249,10 @@ std::optional<Candidate> closestPoint(const KeptPieces& pieces, const LwPolyline
     // The extended ends reach beyond their blocks' boxes: they are always looked at.
     if (pieces.extend())
         for (const KeptPolyline::End& end : kept.extendedEnds) visit(end.segment);
-    const ChordBounds bound(p, point, nullptr);
+    const ChordBounds bound(p, kept.frame, point, nullptr);
     searchIndex(
         kept.blocks, [&](const Box& b) { return boxDistance(b, point); }, bestDist,
-        [&](std::uint32_t b) {
-            const auto [first, last] = blockSegments(kept, b);
-            for (std::size_t i = first; i < last; ++i)
-                if (!(bound(i) > bestDist) && !isExtendedEnd(pieces, i)) visit(i);
-        });
+        [&](std::uint32_t b) { visitBlock(pieces, b, bound, bestDist, visit); });
     return best;
 }
 
@@ -245,7 +261,7 @@ std::optional<Vec3> closestPointInPlane(const KeptPieces& pieces, const LwPolyli
     const auto n = unit(normal);
     if (!n || !finite(point)) return std::nullopt;
     const KeptPolyline& kept = pieces.kept();
-    const ChordBounds bound(p, point, &*n);
+    const ChordBounds bound(p, kept.frame, point, &*n);
     auto lineBound = [&](const Box& b) { return boxLineBound(b, point, *n); };
     // Both searches of the built curve's: the least distance from the line first, then of the
     // candidates within the tolerance of it the one nearest to the point, the first in curve
@@ -253,11 +269,8 @@ std::optional<Vec3> closestPointInPlane(const KeptPieces& pieces, const LwPolyli
     auto search = [&](const double& limit, auto&& visit) {
         if (pieces.extend())
             for (const KeptPolyline::End& end : kept.extendedEnds) visit(end.segment);
-        searchIndex(kept.blocks, lineBound, limit, [&](std::uint32_t b) {
-            const auto [first, last] = blockSegments(kept, b);
-            for (std::size_t i = first; i < last; ++i)
-                if (!(bound(i) > limit) && !isExtendedEnd(pieces, i)) visit(i);
-        });
+        searchIndex(kept.blocks, lineBound, limit,
+                    [&](std::uint32_t b) { visitBlock(pieces, b, bound, limit, visit); });
     };
     std::vector<double> ts;
     double nearest = kInf;

@@ -7,6 +7,7 @@
 // equally good ones the same one chosen.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -20,7 +21,7 @@ namespace wendu::host::curves {
 
 // Segments per leaf of the box tree: a question that reaches a block looks at its segments'
 // chords first and makes only the pieces that can hold the answer.
-inline constexpr std::size_t kSegmentsPerBlock = 32;
+inline constexpr std::size_t kSegmentsPerBlock = 4;
 
 struct KeptPolyline {
     std::size_t segments = 0;
@@ -29,6 +30,7 @@ struct KeptPolyline {
     double tol = 1e-9;            // as the built curve's
     bool closed = false;
     double startParam = 0, endParam = 0;
+    Frame frame;  // of the polyline's normal
     // "Piece" k of the tree is block k, segments [k·kSegmentsPerBlock, (k+1)·kSegmentsPerBlock).
     PieceIndex blocks;
     // The extended curve (see extended()) differs from this one in its first and last pieces
@@ -38,6 +40,13 @@ struct KeptPolyline {
         Piece piece;
     };
     std::vector<End> extendedEnds;
+    // The pieces made last, by segment modulo their count: a walk along the polyline asks of
+    // the same few segments many times over. Asked from one thread at a time, as the cache is.
+    struct Made {
+        std::size_t segment = static_cast<std::size_t>(-1);
+        Piece piece;
+    };
+    mutable std::array<Made, 16> made;
 };
 
 // The kept curve of the polyline; none when it has no curve (as buildCurve).
@@ -47,13 +56,15 @@ std::optional<KeptPolyline> keepPolyline(const LwPolyline& p);
 class KeptPieces {
   public:
     KeptPieces(const KeptPolyline& kept, const LwPolyline& p, bool extend)
-        : kept_(kept), pieces_(p), extend_(extend && !kept.extendedEnds.empty()) {}
+        : kept_(kept), pieces_(p, kept.frame), extend_(extend && !kept.extendedEnds.empty()) {}
     std::size_t size() const { return kept_.segments; }
     Piece operator()(std::size_t i) const {
         if (extend_)
             for (const KeptPolyline::End& end : kept_.extendedEnds)
                 if (end.segment == i) return end.piece;
-        return pieces_(i);
+        KeptPolyline::Made& made = kept_.made[i % kept_.made.size()];
+        if (made.segment != i) made = {i, pieces_(i)};
+        return made.piece;
     }
     const KeptPolyline& kept() const { return kept_; }
     bool extend() const { return extend_; }
