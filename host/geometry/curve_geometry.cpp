@@ -130,6 +130,7 @@ struct CurveCache::Entry {
         std::optional<Candidate> best;
     };
     std::optional<Closest> lastClosest;
+    PieceMemo memo;  // of a kept polyline's pieces
     const std::optional<Candidate>* lastClosestAt(const Vec3& p, bool extend) const {
         if (!lastClosest || !(lastClosest->point == p) || lastClosest->extend != extend)
             return nullptr;
@@ -250,9 +251,12 @@ std::shared_ptr<const Curve> curveFor(const Database& db, const Entity& e, bool 
 // A long lightweight polyline of the drawing: true, with its kept curve (made when first
 // needed; none when it has no curve). False for any other entity, whose questions go to its
 // built curve.
-bool keptPolyline(const Database& db, const Entity& e, CurveCache* cache,
-                  std::shared_ptr<const KeptPolyline>& kept,
-                  CurveCache::Entry** kept_entry = nullptr) {
+struct KeptCurve {
+    std::shared_ptr<const KeptPolyline> curve;
+    CurveCache::Entry* entry = nullptr;
+};
+
+bool keptPolyline(const Database& db, const Entity& e, CurveCache* cache, KeptCurve& kept) {
     if (e.kind != Kind::LwPolyline || !keepable(db, e, cache)) return false;
     Fingerprint print;
     if (!fingerprintOf(db, e, print)) return false;
@@ -269,11 +273,12 @@ bool keptPolyline(const Database& db, const Entity& e, CurveCache* cache,
     if (!entry->built) {
         // Answered from the vertices so far (or not asked yet); this question needs the curve.
         std::optional<KeptPolyline> made = keepPolyline(static_cast<const LwPolyline&>(e));
+        entry->memo = PieceMemo{};
         entry->polyline = made ? std::make_shared<const KeptPolyline>(std::move(*made)) : nullptr;
         entry->built = true;
     }
-    if (kept_entry) *kept_entry = entry;
-    kept = entry->polyline;
+    kept.entry = entry;
+    kept.curve = entry->polyline;
     return true;
 }
 
@@ -342,13 +347,13 @@ std::optional<Candidate> closestOn(const Database& db, const Entity& e, const Ve
     std::optional<Candidate> scanned;
     if (!extend && closestFromVertices(db, e, p, cache, scanned)) return scanned;
     CurveCache::Entry* kept = nullptr;
-    std::shared_ptr<const KeptPolyline> polyline;
-    if (keptPolyline(db, e, cache, polyline, &kept)) {
+    if (KeptCurve polyline; keptPolyline(db, e, cache, polyline)) {
         // The candidate's piece is made from the vertices again by the caller (no curve).
-        if (!polyline) return std::nullopt;
+        if (!polyline.curve) return std::nullopt;
+        kept = polyline.entry;
         if (const std::optional<Candidate>* last = kept->lastClosestAt(p, extend)) return *last;
         const auto& lw = static_cast<const LwPolyline&>(e);
-        auto best = closestPoint(KeptPieces(*polyline, lw, extend), lw, p);
+        auto best = closestPoint(KeptPieces(*polyline.curve, lw, extend, &kept->memo), lw, p);
         kept->lastClosest = CurveCache::Entry::Closest{p, extend, best};
         return best;
     }
@@ -397,9 +402,9 @@ std::optional<double> curveStartParam(const Database& db, const Entity& e, Curve
         const Piece q = PolylinePieces(static_cast<const LwPolyline&>(e))(0);
         return finiteOrNone(q.param(q.t0));
     }
-    if (std::shared_ptr<const KeptPolyline> kept; keptPolyline(db, e, cache, kept)) {
-        if (!kept) return std::nullopt;
-        return finiteOrNone(kept->startParam);
+    if (KeptCurve kept; keptPolyline(db, e, cache, kept)) {
+        if (!kept.curve) return std::nullopt;
+        return finiteOrNone(kept.curve->startParam);
     }
     auto c = curveFor(db, e, false, cache);
     if (!c) return std::nullopt;
@@ -412,9 +417,9 @@ std::optional<double> curveEndParam(const Database& db, const Entity& e, CurveCa
         const Piece q = pieces(pieces.size() - 1);
         return finiteOrNone(q.param(q.t1));
     }
-    if (std::shared_ptr<const KeptPolyline> kept; keptPolyline(db, e, cache, kept)) {
-        if (!kept) return std::nullopt;
-        return finiteOrNone(kept->endParam);
+    if (KeptCurve kept; keptPolyline(db, e, cache, kept)) {
+        if (!kept.curve) return std::nullopt;
+        return finiteOrNone(kept.curve->endParam);
     }
     auto c = curveFor(db, e, false, cache);
     if (!c) return std::nullopt;
@@ -429,10 +434,11 @@ std::optional<Vec3> curvePointAtParam(const Database& db, const Entity& e, doubl
         if (!l) return std::nullopt;
         return finiteOrNone(pointAt(pieces(l->piece), l->t));
     }
-    if (std::shared_ptr<const KeptPolyline> kept; keptPolyline(db, e, cache, kept)) {
-        if (!kept) return std::nullopt;
-        const KeptPieces pieces(*kept, static_cast<const LwPolyline&>(e), false);
-        auto l = locate(*kept, pieces, param);
+    if (KeptCurve kept; keptPolyline(db, e, cache, kept)) {
+        if (!kept.curve) return std::nullopt;
+        const KeptPieces pieces(*kept.curve, static_cast<const LwPolyline&>(e), false,
+                                &kept.entry->memo);
+        auto l = locate(*kept.curve, pieces, param);
         if (!l) return std::nullopt;
         return finiteOrNone(pointAt(pieces(l->piece), l->t));
     }
@@ -465,12 +471,13 @@ std::optional<double> curveDistAtParam(const Database& db, const Entity& e, doub
         if (!l) return std::nullopt;
         return finiteOrNone(polylineDistance(p, l->piece, l->t));
     }
-    if (std::shared_ptr<const KeptPolyline> kept; keptPolyline(db, e, cache, kept)) {
-        if (!kept) return std::nullopt;
-        const KeptPieces pieces(*kept, static_cast<const LwPolyline&>(e), false);
-        auto l = locate(*kept, pieces, param);
+    if (KeptCurve kept; keptPolyline(db, e, cache, kept)) {
+        if (!kept.curve) return std::nullopt;
+        const KeptPieces pieces(*kept.curve, static_cast<const LwPolyline&>(e), false,
+                                &kept.entry->memo);
+        auto l = locate(*kept.curve, pieces, param);
         if (!l) return std::nullopt;
-        return finiteOrNone(distAt(*kept, pieces, *l));
+        return finiteOrNone(distAt(*kept.curve, pieces, *l));
     }
     auto c = curveFor(db, e, false, cache);
     if (!c) return std::nullopt;
@@ -481,10 +488,11 @@ std::optional<double> curveDistAtParam(const Database& db, const Entity& e, doub
 
 std::optional<double> curveParamAtDist(const Database& db, const Entity& e, double dist,
                                        CurveCache* cache) {
-    if (std::shared_ptr<const KeptPolyline> kept; keptPolyline(db, e, cache, kept)) {
-        if (!kept) return std::nullopt;
-        const KeptPieces pieces(*kept, static_cast<const LwPolyline&>(e), false);
-        return finiteOrNone(paramAtDist(*kept, pieces, dist));
+    if (KeptCurve kept; keptPolyline(db, e, cache, kept)) {
+        if (!kept.curve) return std::nullopt;
+        const KeptPieces pieces(*kept.curve, static_cast<const LwPolyline&>(e), false,
+                                &kept.entry->memo);
+        return finiteOrNone(paramAtDist(*kept.curve, pieces, dist));
     }
     auto c = curveFor(db, e, false, cache);
     if (!c || !finite(dist)) return std::nullopt;
@@ -513,10 +521,11 @@ std::optional<Vec3> curveFirstDerivative(const Database& db, const Entity& e, do
         const Piece q = pieces(l->piece);
         return finiteOrNone(derivAt(q, l->t) / q.pb);
     }
-    if (std::shared_ptr<const KeptPolyline> kept; keptPolyline(db, e, cache, kept)) {
-        if (!kept) return std::nullopt;
-        const KeptPieces pieces(*kept, static_cast<const LwPolyline&>(e), false);
-        auto l = locate(*kept, pieces, param);
+    if (KeptCurve kept; keptPolyline(db, e, cache, kept)) {
+        if (!kept.curve) return std::nullopt;
+        const KeptPieces pieces(*kept.curve, static_cast<const LwPolyline&>(e), false,
+                                &kept.entry->memo);
+        auto l = locate(*kept.curve, pieces, param);
         if (!l) return std::nullopt;
         const Piece q = pieces(l->piece);
         return finiteOrNone(derivAt(q, l->t) / q.pb);
@@ -540,14 +549,138 @@ std::optional<Vec3> curveClosestPoint(const Database& db, const Entity& e, const
 
 std::optional<Vec3> curveClosestPointInPlane(const Database& db, const Entity& e, const Vec3& p,
                                              const Vec3& normal, bool extend, CurveCache* cache) {
-    if (std::shared_ptr<const KeptPolyline> kept; keptPolyline(db, e, cache, kept)) {
-        if (!kept) return std::nullopt;
+    if (KeptCurve kept; keptPolyline(db, e, cache, kept)) {
+        if (!kept.curve) return std::nullopt;
         const auto& lw = static_cast<const LwPolyline&>(e);
-        return finiteOrNone(closestPointInPlane(KeptPieces(*kept, lw, extend), lw, p, normal));
+        return finiteOrNone(closestPointInPlane(
+            KeptPieces(*kept.curve, lw, extend, &kept.entry->memo), lw, p, normal));
     }
     auto c = curveFor(db, e, extend, cache, true);
     if (!c) return std::nullopt;
     return finiteOrNone(closestPointInPlane(*c, p, normal));
+}
+
+// ---- many questions at once -------------------------------------------------------------
+
+namespace {
+
+// Questions a thread takes at the least: each costs a few microseconds.
+constexpr std::size_t kQuestionsPerThread = 2048;
+
+// The answers to n questions: those of a long lightweight polyline's kept curve on all cores,
+// each thread with its own memo of pieces (`kept(curve, polyline, memo, i)`), any other
+// entity's one after the other through the single question (`single(i)`).
+template <class T, class Single, class Kept>
+std::vector<std::optional<T>> askMany(const Database& db, const Entity& e, CurveCache* cache,
+                                      std::size_t n, Single&& single, Kept&& kept) {
+    std::vector<std::optional<T>> out(n);
+    if (KeptCurve k; n > 1 && keptPolyline(db, e, cache, k)) {
+        if (!k.curve) return out;
+        const auto& lw = static_cast<const LwPolyline&>(e);
+        parallelChunks(n, kQuestionsPerThread, [&](std::size_t from, std::size_t to, unsigned) {
+            PieceMemo memo;
+            for (std::size_t i = from; i < to; ++i) out[i] = kept(*k.curve, lw, memo, i);
+        });
+        return out;
+    }
+    for (std::size_t i = 0; i < n; ++i) out[i] = single(i);
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::optional<Vec3>> curvePointsAtParams(const Database& db, const Entity& e,
+                                                     const std::vector<double>& params,
+                                                     CurveCache* cache) {
+    return askMany<Vec3>(
+        db, e, cache, params.size(),
+        [&](std::size_t i) { return curvePointAtParam(db, e, params[i], cache); },
+        [&](const KeptPolyline& k, const LwPolyline& p, PieceMemo& memo,
+            std::size_t i) -> std::optional<Vec3> {
+            const KeptPieces pieces(k, p, false, &memo);
+            auto l = locate(k, pieces, params[i]);
+            if (!l) return std::nullopt;
+            return finiteOrNone(pointAt(pieces(l->piece), l->t));
+        });
+}
+
+std::vector<std::optional<double>> curveDistsAtParams(const Database& db, const Entity& e,
+                                                      const std::vector<double>& params,
+                                                      CurveCache* cache) {
+    return askMany<double>(
+        db, e, cache, params.size(),
+        [&](std::size_t i) { return curveDistAtParam(db, e, params[i], cache); },
+        [&](const KeptPolyline& k, const LwPolyline& p, PieceMemo& memo,
+            std::size_t i) -> std::optional<double> {
+            const KeptPieces pieces(k, p, false, &memo);
+            auto l = locate(k, pieces, params[i]);
+            if (!l) return std::nullopt;
+            return finiteOrNone(distAt(k, pieces, *l));
+        });
+}
+
+std::vector<std::optional<Vec3>> curveFirstDerivatives(const Database& db, const Entity& e,
+                                                       const std::vector<double>& params,
+                                                       CurveCache* cache) {
+    return askMany<Vec3>(
+        db, e, cache, params.size(),
+        [&](std::size_t i) { return curveFirstDerivative(db, e, params[i], cache); },
+        [&](const KeptPolyline& k, const LwPolyline& p, PieceMemo& memo,
+            std::size_t i) -> std::optional<Vec3> {
+            const KeptPieces pieces(k, p, false, &memo);
+            auto l = locate(k, pieces, params[i]);
+            if (!l) return std::nullopt;
+            const Piece q = pieces(l->piece);
+            return finiteOrNone(derivAt(q, l->t) / q.pb);
+        });
+}
+
+std::vector<std::optional<double>> curveParamsAtPoints(const Database& db, const Entity& e,
+                                                       const std::vector<Vec3>& points,
+                                                       CurveCache* cache) {
+    return askMany<double>(
+        db, e, cache, points.size(),
+        [&](std::size_t i) { return curveParamAtPoint(db, e, points[i], cache); },
+        [&](const KeptPolyline& k, const LwPolyline& p, PieceMemo& memo,
+            std::size_t i) -> std::optional<double> {
+            if (!finite(points[i])) return std::nullopt;
+            const KeptPieces pieces(k, p, false, &memo);
+            const auto best = closestPoint(pieces, p, points[i]);
+            if (!best) return std::nullopt;
+            const Piece q = pieces(best->piece);
+            return finiteOrNone(q.param(best->t));
+        });
+}
+
+std::vector<std::optional<Vec3>> curveClosestPoints(const Database& db, const Entity& e,
+                                                    const std::vector<Vec3>& points, bool extend,
+                                                    CurveCache* cache) {
+    return askMany<Vec3>(
+        db, e, cache, points.size(),
+        [&](std::size_t i) { return curveClosestPoint(db, e, points[i], extend, cache); },
+        [&](const KeptPolyline& k, const LwPolyline& p, PieceMemo& memo,
+            std::size_t i) -> std::optional<Vec3> {
+            if (!finite(points[i])) return std::nullopt;
+            const auto best = closestPoint(KeptPieces(k, p, extend, &memo), p, points[i]);
+            if (!best) return std::nullopt;
+            return finiteOrNone(best->point);
+        });
+}
+
+std::vector<std::optional<Vec3>> curveClosestPointsInPlane(const Database& db, const Entity& e,
+                                                           const std::vector<Vec3>& points,
+                                                           const std::vector<Vec3>& normals,
+                                                           bool extend, CurveCache* cache) {
+    const std::size_t n = std::min(points.size(), normals.size());
+    return askMany<Vec3>(
+        db, e, cache, n,
+        [&](std::size_t i) {
+            return curveClosestPointInPlane(db, e, points[i], normals[i], extend, cache);
+        },
+        [&](const KeptPolyline& k, const LwPolyline& p, PieceMemo& memo, std::size_t i) {
+            return finiteOrNone(
+                closestPointInPlane(KeptPieces(k, p, extend, &memo), p, points[i], normals[i]));
+        });
 }
 
 std::vector<std::unique_ptr<Entity>> curveOffset(const Database& db, const Entity& e,
@@ -561,17 +694,17 @@ std::vector<Vec3> curveIntersections(const Database& db, const Entity& a, const 
     // other: they are indexed at once. What the sides are made of is held here until the end.
     struct Side {
         std::shared_ptr<const Curve> curve;
-        std::shared_ptr<const KeptPolyline> kept;
+        KeptCurve kept;
         std::optional<KeptPieces> pieces;
         IntersectionSide side;
     };
     auto sideFor = [&](const Entity& x, bool extend, Side& out) {
         if (keptPolyline(db, x, cache, out.kept)) {
-            if (!out.kept) return false;
-            out.pieces.emplace(*out.kept, static_cast<const LwPolyline&>(x), extend);
+            if (!out.kept.curve) return false;
+            out.pieces.emplace(*out.kept.curve, static_cast<const LwPolyline&>(x), extend);
             const KeptPieces& pieces = *out.pieces;
             out.side.count = pieces.size();
-            out.side.tol = out.kept->tol;
+            out.side.tol = out.kept.curve->tol;
             out.side.piece = [&pieces](std::size_t i) { return pieces(i); };
             out.side.meeting = [&pieces](const Box& box, std::vector<std::uint32_t>& near) {
                 piecesMeeting(pieces, box, near);

@@ -40,13 +40,16 @@ struct KeptPolyline {
         Piece piece;
     };
     std::vector<End> extendedEnds;
-    // The pieces made last, by segment modulo their count: a walk along the polyline asks of
-    // the same few segments many times over. Asked from one thread at a time, as the cache is.
+};
+
+// The pieces made last, by segment modulo their count: a walk along a polyline asks of the
+// same few segments many times over. One for each thread that asks.
+struct PieceMemo {
     struct Made {
         std::size_t segment = static_cast<std::size_t>(-1);
         Piece piece;
     };
-    mutable std::array<Made, 16> made;
+    std::array<Made, 16> made;
 };
 
 // The kept curve of the polyline; none when it has no curve (as buildCurve).
@@ -55,14 +58,19 @@ std::optional<KeptPolyline> keepPolyline(const LwPolyline& p);
 // The pieces of a kept polyline, extended or not, made when asked.
 class KeptPieces {
   public:
-    KeptPieces(const KeptPolyline& kept, const LwPolyline& p, bool extend)
-        : kept_(kept), pieces_(p, kept.frame), extend_(extend && !kept.extendedEnds.empty()) {}
+    KeptPieces(const KeptPolyline& kept, const LwPolyline& p, bool extend,
+               PieceMemo* memo = nullptr)
+        : kept_(kept),
+          pieces_(p, kept.frame),
+          extend_(extend && !kept.extendedEnds.empty()),
+          memo_(memo) {}
     std::size_t size() const { return kept_.segments; }
     Piece operator()(std::size_t i) const {
         if (extend_)
             for (const KeptPolyline::End& end : kept_.extendedEnds)
                 if (end.segment == i) return end.piece;
-        KeptPolyline::Made& made = kept_.made[i % kept_.made.size()];
+        if (!memo_) return pieces_(i);
+        PieceMemo::Made& made = memo_->made[i % memo_->made.size()];
         if (made.segment != i) made = {i, pieces_(i)};
         return made.piece;
     }
@@ -73,6 +81,7 @@ class KeptPieces {
     const KeptPolyline& kept_;
     PolylinePieces pieces_;
     bool extend_;
+    PieceMemo* memo_;
 };
 
 // The questions of the built curve, asked of the kept one.
