@@ -564,8 +564,8 @@ std::optional<Vec3> curveClosestPointInPlane(const Database& db, const Entity& e
 
 namespace {
 
-// Questions a thread takes at the least: each costs a few microseconds.
-constexpr std::size_t kQuestionsPerThread = 2048;
+// Questions a thread takes at the least: each costs a few microseconds, a thread some tens.
+constexpr std::size_t kQuestionsPerThread = 256;
 
 // The answers to n questions: those of a long lightweight polyline's kept curve on all cores,
 // each thread with its own memo of pieces (`kept(curve, polyline, memo, i)`), any other
