@@ -21,8 +21,8 @@ constexpr double kMostTicksPerStretch = 2000;
 constexpr char kGuardText[] = "\nThe slope is too long for its width: the ticks stop here.";
 // The host is asked about this many stations, and about this many ticks' points, at once: it
 // may answer a batch on all cores, and the walk holds no more than a batch of either.
-constexpr std::size_t kStationsPerBatch = 8192;
-constexpr std::size_t kTicksPerBatch = 16384;
+constexpr std::size_t kStationsPerBatch = 65536;
+constexpr std::size_t kTicksPerBatch = 65536;
 
 std::unique_ptr<ScarpMemory>& memorySlot() {
     static std::unique_ptr<ScarpMemory> memory;
