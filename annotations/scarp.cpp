@@ -19,10 +19,6 @@ constexpr double kAcrossTolerance = 0.01;  // a bottom point this near the perpe
 // raised so that the stretch holds at most this many ticks; ordinary stretches hold a few.
 constexpr double kMostTicksPerStretch = 2000;
 constexpr char kGuardText[] = "\nThe slope is too long for its width: the ticks stop here.";
-// The host is asked about this many stations, and about this many ticks' points, at once: it
-// may answer a batch on all cores, and the walk holds no more than a batch of either.
-constexpr std::size_t kStationsPerBatch = 65536;
-constexpr std::size_t kTicksPerBatch = 65536;
 
 std::unique_ptr<ScarpMemory>& memorySlot() {
     static std::unique_ptr<ScarpMemory> memory;
@@ -36,8 +32,9 @@ bool finitePoint(const Point3& p) {
 // The walk's state between passes: where it stands on the current stretch.
 class Walker {
   public:
-    Walker(ScarpRecord& record, const Entity& top, const Entity& bottom)
-        : r_(record),
+    Walker(ScarpRecord& record, const Entity& top, const Entity& bottom, std::size_t batch)
+        : batch_(std::max<std::size_t>(1, batch)),
+          r_(record),
           st_(record.stations.values()),
           top_(top),
           bottom_(bottom),
@@ -128,7 +125,7 @@ class Walker {
     StationFacts facts(std::size_t index) {
         if (index < factsFrom_ || index >= factsFrom_ + facts_.size()) {
             factsFrom_ = index;
-            const std::size_t count = std::min(kStationsPerBatch, st_.size() - index);
+            const std::size_t count = std::min(batch_, st_.size() - index);
             const std::vector<double> params(
                 st_.begin() + static_cast<std::ptrdiff_t>(index),
                 st_.begin() + static_cast<std::ptrdiff_t>(index + count));
@@ -158,7 +155,7 @@ class Walker {
         placed_ = true;
         if (!param) return;
         pending_.push_back(*param);
-        if (pending_.size() >= kTicksPerBatch) drawPending();
+        if (pending_.size() >= batch_) drawPending();
     }
 
     // Draws the ticks held, in order: their points and directions on the top edge and their
@@ -205,6 +202,7 @@ class Walker {
         if (const ObjectId id = CreateLine(t, end)) r_.tickIds.push_back(id);
     }
 
+    const std::size_t batch_;
     ScarpRecord& r_;
     const std::vector<double>& st_;
     const Entity& top_;
@@ -259,12 +257,12 @@ bool BuildScarpStations(ScarpRecord& record) {
     return record.stations.count() >= 2;
 }
 
-ScarpWalk WalkScarp(ScarpRecord& record, std::size_t mostTicks) {
+ScarpWalk WalkScarp(ScarpRecord& record, std::size_t mostTicks, std::size_t batch) {
     Host& host = currentHost();
     Opened<Entity> top = host.open<Entity>(record.top.curve());
     Opened<Entity> bottom = host.open<Entity>(record.bottom.curve());
     if (!top || !bottom) return {};
-    Walker walker(record, *top, *bottom);
+    Walker walker(record, *top, *bottom, batch);
     return walker.run(mostTicks);
 }
 
