@@ -564,8 +564,11 @@ std::optional<Vec3> curveClosestPointInPlane(const Database& db, const Entity& e
 
 namespace {
 
-// Questions a thread takes at the least: each costs a few microseconds, a thread some tens.
+// Questions a thread takes at the least: each costs a few microseconds, a thread some tens
+// to start on a busy machine; fewer questions than kQuestionsForThreads stay on the calling
+// thread.
 constexpr std::size_t kQuestionsPerThread = 256;
+constexpr std::size_t kQuestionsForThreads = 4096;
 
 // The answers to n questions: those of a long lightweight polyline's kept curve on all cores,
 // each thread with its own memo of pieces (`kept(curve, polyline, memo, i)`), any other
@@ -577,7 +580,8 @@ std::vector<std::optional<T>> askMany(const Database& db, const Entity& e, Curve
     if (KeptCurve k; n > 1 && keptPolyline(db, e, cache, k)) {
         if (!k.curve) return out;
         const auto& lw = static_cast<const LwPolyline&>(e);
-        parallelChunks(n, kQuestionsPerThread, [&](std::size_t from, std::size_t to, unsigned) {
+        const std::size_t share = n < kQuestionsForThreads ? n : kQuestionsPerThread;
+        parallelChunks(n, share, [&](std::size_t from, std::size_t to, unsigned) {
             PieceMemo memo;
             for (std::size_t i = from; i < to; ++i) out[i] = kept(*k.curve, lw, memo, i);
         });
