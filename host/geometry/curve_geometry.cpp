@@ -248,14 +248,16 @@ std::shared_ptr<const Curve> curveFor(const Database& db, const Entity& e, bool 
     return entry.curve;
 }
 
-// A long lightweight polyline of the drawing: true, with its kept curve (made when first
-// needed; none when it has no curve). False for any other entity, whose questions go to its
-// built curve.
+// A kept polyline's curve (held by the caller while it asks: a later question may drop the
+// entry) and its cache entry.
 struct KeptCurve {
     std::shared_ptr<const KeptPolyline> curve;
     CurveCache::Entry* entry = nullptr;
 };
 
+// A long lightweight polyline of the drawing: true, with its kept curve (made when first
+// needed; none when it has no curve). False for any other entity, whose questions go to its
+// built curve.
 bool keptPolyline(const Database& db, const Entity& e, CurveCache* cache, KeptCurve& kept) {
     if (e.kind != Kind::LwPolyline || !keepable(db, e, cache)) return false;
     Fingerprint print;
