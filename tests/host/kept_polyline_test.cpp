@@ -149,8 +149,9 @@ TEST(KeptPolyline, PolylinesWithoutACurveAreNotKept) {
 }
 
 // Many questions of the host at once, on a polyline long enough to be answered on several
-// cores, a short one (not kept) and an arc: the single answers, in
-// order, also where there is none (a parameter beyond the end, a point not finite).
+// cores, a short one (not kept) and an arc: the host's single answers (those of the built
+// curves, see the cache's and the vertex scan's tests), in order, also where there is none (a
+// parameter beyond the end, a point not finite).
 class ManyQuestions : public ::testing::Test {
   protected:
     ManyQuestions()
@@ -172,7 +173,7 @@ class ManyQuestions : public ::testing::Test {
         std::vector<Vec3> points, normals;
         for (int k = 0; k < 5000; ++k) {
             params.push_back(end * (k - 20) / 4900.0);
-            const Vec3 at = curvePointAtParam(db, e, end * k / 5000.0).value_or(Vec3{});
+            const Vec3 at = host.pointAtParam(e, end * k / 5000.0).value_or(Vec3{});
             points.push_back({at.x + 0.7 * std::sin(k), at.y + 5 * std::cos(0.3 * k), 0});
             normals.push_back({std::sin(0.1 * k), 1, 0});
         }
@@ -184,9 +185,9 @@ class ManyQuestions : public ::testing::Test {
         ASSERT_EQ(dists.size(), params.size());
         ASSERT_EQ(derivatives.size(), params.size());
         for (std::size_t i = 0; i < params.size(); ++i) {
-            EXPECT_EQ(pointsAt[i], curvePointAtParam(db, e, params[i])) << i;
-            EXPECT_EQ(dists[i], curveDistAtParam(db, e, params[i])) << i;
-            EXPECT_EQ(derivatives[i], curveFirstDerivative(db, e, params[i])) << i;
+            EXPECT_EQ(pointsAt[i], host.pointAtParam(e, params[i])) << i;
+            EXPECT_EQ(dists[i], host.distAtParam(e, params[i])) << i;
+            EXPECT_EQ(derivatives[i], host.firstDerivative(e, params[i])) << i;
         }
         const auto atPoints = host.paramsAtPoints(e, points);
         ASSERT_EQ(atPoints.size(), points.size());
@@ -196,14 +197,13 @@ class ManyQuestions : public ::testing::Test {
             ASSERT_EQ(nearest.size(), points.size());
             ASSERT_EQ(inPlane.size(), points.size());
             for (std::size_t i = 0; i < points.size(); ++i) {
-                EXPECT_EQ(nearest[i], curveClosestPoint(db, e, points[i], extend)) << i;
-                EXPECT_EQ(inPlane[i],
-                          curveClosestPointInPlane(db, e, points[i], normals[i], extend))
+                EXPECT_EQ(nearest[i], host.closestPointTo(e, points[i], extend)) << i;
+                EXPECT_EQ(inPlane[i], host.closestPointInPlane(e, points[i], normals[i], extend))
                     << i;
             }
         }
         for (std::size_t i = 0; i < points.size(); ++i)
-            EXPECT_EQ(atPoints[i], curveParamAtPoint(db, e, points[i])) << i;
+            EXPECT_EQ(atPoints[i], host.paramAtPoint(e, points[i])) << i;
     }
 
     Database db;
