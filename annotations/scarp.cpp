@@ -32,8 +32,9 @@ bool finitePoint(const Point3& p) {
 // The walk's state between passes: where it stands on the current stretch.
 class Walker {
   public:
-    Walker(ScarpRecord& record, const Entity& top, const Entity& bottom)
-        : r_(record),
+    Walker(ScarpRecord& record, const Entity& top, const Entity& bottom, std::size_t batch)
+        : batch_(std::max<std::size_t>(1, batch)),
+          r_(record),
           st_(record.stations.values()),
           top_(top),
           bottom_(bottom),
@@ -52,6 +53,7 @@ class Walker {
         walk.bound = st_.size() + mostTicks;
         while (true) {
             if (walk.passes >= walk.bound) {
+                drawPending();
                 PromptText(kGuardText);
                 walk.guardStopped = true;
                 break;
@@ -85,6 +87,7 @@ class Walker {
                 passOn_ = true;  // the step no longer moves the walk: on to the next station
             }
         }
+        drawPending();
         return walk;
     }
 
@@ -95,10 +98,12 @@ class Walker {
         const std::size_t last = st_.size() - 1;
         for (; r_.stretchIndex < last; ++r_.stretchIndex) {
             const std::size_t a = r_.stretchIndex, b = a + 1;
-            const std::optional<double> sa = facts(a).distance();
+            const StationFacts fa = facts(a);
+            const std::optional<double> sa = fa.distance;
             if (!sa || !std::isfinite(*sa) || (placed_ && *sa < walked_)) continue;
-            double step = (facts(a).bottom() + facts(b).bottom()) * 0.25;
-            if (const std::optional<double> sb = facts(b).distance();
+            const StationFacts fb = facts(b);
+            double step = (fa.bottom + fb.bottom) * 0.25;
+            if (const std::optional<double> sb = fb.distance;
                 step > 0 && sb && std::isfinite(*sb) && *sb > *sa)
                 step = std::max(step, (*sb - *sa) / kMostTicksPerStretch);
             r_.step = step;
@@ -110,74 +115,94 @@ class Walker {
         return false;
     }
 
-    // What the walk asks about a station, each asked of the host once: a stretch's end
-    // station is the next stretch's start.
-    class StationFacts {
-      public:
-        StationFacts(Walker& w, std::size_t index) : w_(w), param_(w.st_[index]) {}
-        // Distance along the top edge.
-        const std::optional<double>& distance() {
-            if (!distance_) distance_ = w_.host_.distAtParam(w_.top_, param_);
-            return *distance_;
-        }
-        // Distance of the top edge's point from the bottom edge (not extended); -1 where
-        // there is none.
-        double bottom() {
-            if (!bottom_) {
-                const std::optional<Point3> p = w_.host_.pointAtParam(w_.top_, param_);
-                bottom_ = p ? w_.r_.bottom.distance(*p, false) : -1;
-            }
-            return *bottom_;
-        }
-
-      private:
-        Walker& w_;
-        double param_;
-        std::optional<std::optional<double>> distance_;
-        std::optional<double> bottom_;
+    // What the walk asks about a station, asked of the host for a batch of stations from the
+    // first one asked on: the walk asks about the stations in order.
+    struct StationFacts {
+        std::optional<double> distance;  // along the top edge
+        // Of the top edge's point from the bottom edge (not extended); -1 where there is none.
+        double bottom = -1;
     };
-
-    // The facts of the station at `index`; only the last two stations asked are kept.
-    StationFacts& facts(std::size_t index) {
-        for (Kept& k : kept_)
-            if (k.facts && k.index == index) return *k.facts;
-        Kept& older = kept_[0].index < kept_[1].index ? kept_[0] : kept_[1];
-        older.index = index;
-        older.facts.emplace(*this, index);
-        return *older.facts;
+    StationFacts facts(std::size_t index) {
+        if (index < factsFrom_ || index >= factsFrom_ + facts_.size()) {
+            factsFrom_ = index;
+            const std::size_t count = std::min(batch_, st_.size() - index);
+            const std::vector<double> params(
+                st_.begin() + static_cast<std::ptrdiff_t>(index),
+                st_.begin() + static_cast<std::ptrdiff_t>(index + count));
+            const std::vector<std::optional<double>> distances = host_.distsAtParams(top_, params);
+            const std::vector<std::optional<Point3>> points = host_.pointsAtParams(top_, params);
+            std::vector<Point3> present;
+            for (const std::optional<Point3>& p : points)
+                if (p) present.push_back(*p);
+            const std::vector<double> bottoms = r_.bottom.distances(present, false);
+            facts_.assign(count, StationFacts{});
+            std::size_t k = 0;
+            for (std::size_t i = 0; i < count; ++i) {
+                if (i < distances.size()) facts_[i].distance = distances[i];
+                if (i < points.size() && points[i] && k < bottoms.size())
+                    facts_[i].bottom = bottoms[k++];
+            }
+        }
+        return facts_[index - factsFrom_];
     }
 
-    // The tick at distance `s` along the top edge, whose parameter there is `param`.
+    // The tick at distance `s` along the top edge, whose parameter there is `param`: held
+    // until a batch of them is drawn.
     void tickAt(double s, const std::optional<double>& param) {
         // A tick never stands at or behind one already placed.
         if (s <= walked_ && placed_) return;
         walked_ = s;
         placed_ = true;
         if (!param) return;
-        const std::optional<Point3> t = host_.pointAtParam(top_, *param);
-        const std::optional<Vec3> d = host_.firstDerivative(top_, *param);
-        if (!t || !d || !finitePoint(*t)) return;
-        // Nor at the point of the one before (a stretch of no length).
-        if (hasLastPoint_ && lastPoint_.x == t->x && lastPoint_.y == t->y && lastPoint_.z == t->z)
-            return;
-        lastPoint_ = *t;
-        hasLastPoint_ = true;
-        const Vec3 n{-d->y, d->x, d->z};
-        const std::optional<Point3> b = host_.closestPointInPlane(bottom_, *t, n, false);
-        if (!b || !finitePoint(*b)) return;
-        const Point3 along{t->x + n.x, t->y + n.y, t->z + n.z};
-        if (!(geometry::distanceToLine(*b, *t, along) < kAcrossTolerance)) return;
-        const double f = r_.nextIsLong ? r_.longFactor : r_.shortFactor;
-        r_.nextIsLong = !r_.nextIsLong;
-        const Point3 end{t->x + f * (b->x - t->x), t->y + f * (b->y - t->y),
-                         t->z + f * (b->z - t->z)};
-        // A tick of no length (a zero factor, the edges meeting here) is not drawn.
-        const double length = std::hypot(end.x - t->x, end.y - t->y, end.z - t->z);
-        const double scale = std::max({1.0, std::fabs(t->x), std::fabs(t->y), std::fabs(t->z)});
-        if (!finitePoint(end) || !(length > 1e-12 * scale)) return;
-        if (const ObjectId id = CreateLine(*t, end)) r_.tickIds.push_back(id);
+        pending_.push_back(*param);
+        if (pending_.size() >= batch_) drawPending();
     }
 
+    // Draws the ticks held, in order: their points and directions on the top edge and their
+    // feet on the bottom edge asked of the host for all of them at once.
+    void drawPending() {
+        if (pending_.empty()) return;
+        const std::vector<std::optional<Point3>> points = host_.pointsAtParams(top_, pending_);
+        const std::vector<std::optional<Vec3>> directions = host_.firstDerivatives(top_, pending_);
+        pending_.clear();
+        std::vector<Point3> tops;
+        std::vector<Vec3> normals;
+        for (std::size_t i = 0; i < points.size() && i < directions.size(); ++i) {
+            const std::optional<Point3>& t = points[i];
+            const std::optional<Vec3>& d = directions[i];
+            if (!t || !d || !finitePoint(*t)) continue;
+            // Nor at the point of the one before (a stretch of no length).
+            if (hasLastPoint_ && lastPoint_.x == t->x && lastPoint_.y == t->y &&
+                lastPoint_.z == t->z)
+                continue;
+            lastPoint_ = *t;
+            hasLastPoint_ = true;
+            tops.push_back(*t);
+            normals.push_back(Vec3{-d->y, d->x, d->z});
+        }
+        const std::vector<std::optional<Point3>> feet =
+            host_.closestPointsInPlane(bottom_, tops, normals, false);
+        for (std::size_t i = 0; i < tops.size() && i < feet.size(); ++i)
+            drawTick(tops[i], normals[i], feet[i]);
+    }
+
+    // The tick from the top edge's point `t` towards its foot `b` on the bottom edge, found
+    // along the normal `n`.
+    void drawTick(const Point3& t, const Vec3& n, const std::optional<Point3>& b) {
+        if (!b || !finitePoint(*b)) return;
+        const Point3 along{t.x + n.x, t.y + n.y, t.z + n.z};
+        if (!(geometry::distanceToLine(*b, t, along) < kAcrossTolerance)) return;
+        const double f = r_.nextIsLong ? r_.longFactor : r_.shortFactor;
+        r_.nextIsLong = !r_.nextIsLong;
+        const Point3 end{t.x + f * (b->x - t.x), t.y + f * (b->y - t.y), t.z + f * (b->z - t.z)};
+        // A tick of no length (a zero factor, the edges meeting here) is not drawn.
+        const double length = std::hypot(end.x - t.x, end.y - t.y, end.z - t.z);
+        const double scale = std::max({1.0, std::fabs(t.x), std::fabs(t.y), std::fabs(t.z)});
+        if (!finitePoint(end) || !(length > 1e-12 * scale)) return;
+        if (const ObjectId id = CreateLine(t, end)) r_.tickIds.push_back(id);
+    }
+
+    const std::size_t batch_;
     ScarpRecord& r_;
     const std::vector<double>& st_;
     const Entity& top_;
@@ -191,11 +216,9 @@ class Walker {
     Point3 lastPoint_;  // the top-edge point of the last tick placed
     bool hasLastPoint_ = false;
     bool passOn_ = false;
-    struct Kept {
-        std::size_t index = 0;
-        std::optional<StationFacts> facts;
-    };
-    Kept kept_[2];
+    std::size_t factsFrom_ = 0;  // the station of facts_[0]
+    std::vector<StationFacts> facts_;
+    std::vector<double> pending_;  // parameters of the ticks not drawn yet
 };
 
 }  // namespace
@@ -234,12 +257,12 @@ bool BuildScarpStations(ScarpRecord& record) {
     return record.stations.count() >= 2;
 }
 
-ScarpWalk WalkScarp(ScarpRecord& record, std::size_t mostTicks) {
+ScarpWalk WalkScarp(ScarpRecord& record, std::size_t mostTicks, std::size_t batch) {
     Host& host = currentHost();
     Opened<Entity> top = host.open<Entity>(record.top.curve());
     Opened<Entity> bottom = host.open<Entity>(record.bottom.curve());
     if (!top || !bottom) return {};
-    Walker walker(record, *top, *bottom);
+    Walker walker(record, *top, *bottom, batch);
     return walker.run(mostTicks);
 }
 

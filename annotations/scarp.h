@@ -40,6 +40,10 @@ struct ScarpRecord {
 // longer than they are wide, not a limit any drawn scarp comes near.
 inline constexpr std::size_t kMostScarpTicks = 1'000'000;
 
+// Stations or ticks asked about at once (see WalkScarp): enough to keep all cores busy, a few
+// megabytes of answers.
+inline constexpr std::size_t kScarpBatch = 65536;
+
 // Fills the record's stations from its two edges: the top edge's and the bottom edge's
 // characteristic points and the points where the edges cross, as top-edge parameters over
 // the stretch both edges cover. False when fewer than two stations remain.
@@ -56,7 +60,10 @@ struct ScarpWalk {
 // station; a stretch with no forward step (both ends on the bottom edge, no bottom edge across
 // an end, a step too small to move the walk) is passed over. The walk stops, with a message,
 // after stations + `mostTicks` passes.
-ScarpWalk WalkScarp(ScarpRecord& record, std::size_t mostTicks = kMostScarpTicks);
+// The host is asked about `batch` stations, and about `batch` ticks' points and feet, at once:
+// it may answer them on all cores, and the walk holds no more than a batch of either.
+ScarpWalk WalkScarp(ScarpRecord& record, std::size_t mostTicks = kMostScarpTicks,
+                    std::size_t batch = kScarpBatch);
 
 // An anonymous selectable group of the recorded ticks (none when there are none).
 ObjectId GroupScarpTicks(const ScarpRecord& record);

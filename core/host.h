@@ -359,6 +359,55 @@ class Host {
                                                       const Vec3& /*normal*/, bool /*extend*/) {
         return std::nullopt;
     }
+    // The same questions of one curve for many parameters or points at once, answered in
+    // order as the single questions answer them: a host may answer them on several cores
+    // (a walk along a long edge asks millions, each on its own).
+    virtual std::vector<std::optional<Point3>> pointsAtParams(const Entity& e,
+                                                              const std::vector<double>& params) {
+        std::vector<std::optional<Point3>> out;
+        out.reserve(params.size());
+        for (double t : params) out.push_back(pointAtParam(e, t));
+        return out;
+    }
+    virtual std::vector<std::optional<double>> distsAtParams(const Entity& e,
+                                                             const std::vector<double>& params) {
+        std::vector<std::optional<double>> out;
+        out.reserve(params.size());
+        for (double t : params) out.push_back(distAtParam(e, t));
+        return out;
+    }
+    virtual std::vector<std::optional<Vec3>> firstDerivatives(const Entity& e,
+                                                              const std::vector<double>& params) {
+        std::vector<std::optional<Vec3>> out;
+        out.reserve(params.size());
+        for (double t : params) out.push_back(firstDerivative(e, t));
+        return out;
+    }
+    virtual std::vector<std::optional<double>> paramsAtPoints(const Entity& e,
+                                                              const std::vector<Point3>& points) {
+        std::vector<std::optional<double>> out;
+        out.reserve(points.size());
+        for (const Point3& p : points) out.push_back(paramAtPoint(e, p));
+        return out;
+    }
+    virtual std::vector<std::optional<Point3>> closestPointsTo(const Entity& e,
+                                                               const std::vector<Point3>& points,
+                                                               bool extend) {
+        std::vector<std::optional<Point3>> out;
+        out.reserve(points.size());
+        for (const Point3& p : points) out.push_back(closestPointTo(e, p, extend));
+        return out;
+    }
+    // normals[i] goes with points[i]; both of one size.
+    virtual std::vector<std::optional<Point3>> closestPointsInPlane(
+        const Entity& e, const std::vector<Point3>& points, const std::vector<Vec3>& normals,
+        bool extend) {
+        std::vector<std::optional<Point3>> out;
+        out.reserve(points.size());
+        for (std::size_t i = 0; i < points.size() && i < normals.size(); ++i)
+            out.push_back(closestPointInPlane(e, points[i], normals[i], extend));
+        return out;
+    }
     // Offset curves at a signed distance: positive to the left of the direction of travel for
     // lines, rays, xlines and polylines (seen from the side the normal points to), outward for
     // arcs, circles and ellipses; empty when the offset does not exist.

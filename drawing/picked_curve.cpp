@@ -44,6 +44,26 @@ double PickedCurve::distance(const Point3& point, bool extend) const {
     return std::isfinite(d) ? d : -1;
 }
 
+std::vector<double> PickedCurve::distances(const std::vector<Point3>& points, bool extend) const {
+    std::vector<double> out(points.size(), -1);
+    if (!curve_) return out;
+    Host& host = currentHost();
+    Opened<Entity> entity = host.open<Entity>(curve_);
+    if (!entity) return out;
+    const std::vector<std::optional<Point3>> nearest =
+        host.closestPointsTo(*entity, points, extend);
+    for (std::size_t i = 0; i < points.size() && i < nearest.size(); ++i) {
+        if (!nearest[i]) continue;
+        const Point3& n = *nearest[i];
+        const Point3& point = points[i];
+        const double d =
+            std::sqrt((n.x - point.x) * (n.x - point.x) + (n.y - point.y) * (n.y - point.y) +
+                      (n.z - point.z) * (n.z - point.z));
+        out[i] = std::isfinite(d) ? d : -1;
+    }
+    return out;
+}
+
 std::vector<Point3> PickedCurve::vertexPoints() const {
     std::vector<Point3> points;
     if (!curve_) return points;
@@ -53,19 +73,20 @@ std::vector<Point3> PickedCurve::vertexPoints() const {
 
     const std::optional<double> start = host.startParam(*entity);
     const std::optional<double> end = host.endParam(*entity);
-    auto addPointAt = [&](double param) {
-        if (auto p = host.pointAtParam(*entity, param)) points.push_back(*p);
-    };
-    if (start) addPointAt(*start);
+    // The parameters first, their points asked all at once (a host may answer on all cores).
+    std::vector<double> params;
+    if (start) params.push_back(*start);
     // Lines, arcs and rays have no inner points. The ray stands for the curves whose
     // parameter range has no end: it is never walked; neither is any other curve for which
     // the host gives no end parameter (an xline).
     const bool endsOnly =
         entity->kind == Kind::Line || entity->kind == Kind::Arc || entity->kind == Kind::Ray;
     if (!endsOnly && end) {
-        for (double t = 1; t < *end && t <= kMostInnerPoints; t += 1) addPointAt(t);
+        for (double t = 1; t < *end && t <= kMostInnerPoints; t += 1) params.push_back(t);
     }
-    if (end) addPointAt(*end);
+    if (end) params.push_back(*end);
+    for (const std::optional<Point3>& p : host.pointsAtParams(*entity, params))
+        if (p) points.push_back(*p);
     return points;
 }
 
@@ -75,11 +96,13 @@ UI_DoubleArray PickedCurve::parameters(const std::vector<Point3>& points) const 
     Host& host = currentHost();
     Opened<Entity> entity = host.open<Entity>(curve_);
     if (!entity) return params;
-    for (const Point3& p : points) {
-        const auto nearest = host.closestPointTo(*entity, p, true);
-        if (!nearest) continue;
-        if (const auto param = host.paramAtPoint(*entity, *nearest)) params.add(*param);
-    }
+    // Each step asked for all points at once (a host may answer on all cores).
+    std::vector<Point3> nearest;
+    nearest.reserve(points.size());
+    for (const std::optional<Point3>& p : host.closestPointsTo(*entity, points, true))
+        if (p) nearest.push_back(*p);
+    for (const std::optional<double>& param : host.paramsAtPoints(*entity, nearest))
+        if (param) params.add(*param);
     return params;
 }
 

@@ -25,6 +25,8 @@ class PickedCurve {
     // Distance from the point to the nearest point of the curve (extended beyond its ends when
     // `extend` is set); -1 when there is no curve or the host cannot find the nearest point.
     double distance(const Point3& point, bool extend) const;
+    // distance() of each point, asked of the host all at once.
+    std::vector<double> distances(const std::vector<Point3>& points, bool extend) const;
 
     // The curve's characteristic points, in order: none for a circle; the start and the end
     // point for a line, an arc or a ray (a ray has no end point, so its start point alone);

@@ -212,6 +212,27 @@ std::optional<Vec3> closestPointInPlane(const Curve& c, const Vec3& p, const Vec
     return best->point;
 }
 
+void extendPolylineEnds(Piece& f, Piece& l, bool single) {
+    if (single && f.shape == Shape::Conic) {
+        double gap = kTwoPi - (f.t1 - f.t0);
+        f.t0 -= gap / 2;
+        f.t1 += gap / 2;
+        return;
+    }
+    if (!f.degenerate()) {
+        if (f.shape == Shape::Straight)
+            f.t0 = -kInf;
+        else
+            f.t0 = f.t1 - kTwoPi;
+    }
+    if (!l.degenerate()) {
+        if (l.shape == Shape::Straight)
+            l.t1 = kInf;
+        else
+            l.t1 = l.t0 + kTwoPi;
+    }
+}
+
 Curve extended(Curve c) {
     if (c.closed) return c;
     switch (c.kind) {
@@ -234,26 +255,7 @@ Curve extended(Curve c) {
             std::size_t first = 0, last = c.pieces.size() - 1;
             while (first < last && c.pieces[first].degenerate()) ++first;
             while (last > first && c.pieces[last].degenerate()) --last;
-            Piece& f = c.pieces[first];
-            Piece& l = c.pieces[last];
-            if (first == last && f.shape == Shape::Conic) {
-                double gap = kTwoPi - (f.t1 - f.t0);
-                f.t0 -= gap / 2;
-                f.t1 += gap / 2;
-                return c;
-            }
-            if (!f.degenerate()) {
-                if (f.shape == Shape::Straight)
-                    f.t0 = -kInf;
-                else
-                    f.t0 = f.t1 - kTwoPi;
-            }
-            if (!l.degenerate()) {
-                if (l.shape == Shape::Straight)
-                    l.t1 = kInf;
-                else
-                    l.t1 = l.t0 + kTwoPi;
-            }
+            extendPolylineEnds(c.pieces[first], c.pieces[last], first == last);
             return c;
         }
         default:

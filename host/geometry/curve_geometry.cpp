@@ -12,6 +12,7 @@
 
 #include "host/geometry/curve_model.h"
 #include "host/geometry/entity_outline.h"
+#include "host/geometry/kept_polyline.h"
 #include "host/geometry/polyline_scan.h"
 
 namespace wendu::host {
@@ -114,13 +115,27 @@ struct CurveCache::Entry {
     bool extend = false;
     Fingerprint print;
     std::shared_ptr<Curve> curve;  // none when the entity is no curve (or it is not built)
+    // A lightweight polyline's curve is kept without its pieces (see kept_polyline.h), one
+    // entry for its questions with and without extension; none when it has no curve.
+    std::shared_ptr<const KeptPolyline> polyline;
     // False for a lightweight polyline that has a curve, not built yet: its questions are
     // answered from its vertices until one needs the built curve (see polyline_scan.h).
     bool built = true;
     int searches = 0;  // point and crossing searches answered from it
     // The last closest-point search: a command asks for the nearest point and then for its
     // parameter (or the other way round) at the same point.
-    std::optional<std::pair<Vec3, std::optional<Candidate>>> lastClosest;
+    struct Closest {
+        Vec3 point;
+        bool extend = false;
+        std::optional<Candidate> best;
+    };
+    std::optional<Closest> lastClosest;
+    PieceMemo memo;  // of a kept polyline's pieces
+    const std::optional<Candidate>* lastClosestAt(const Vec3& p, bool extend) const {
+        if (!lastClosest || !(lastClosest->point == p) || lastClosest->extend != extend)
+            return nullptr;
+        return &lastClosest->best;
+    }
 };
 
 CurveCache::CurveCache() = default;
@@ -233,6 +248,42 @@ std::shared_ptr<const Curve> curveFor(const Database& db, const Entity& e, bool 
     return entry.curve;
 }
 
+// A kept polyline's curve (held by the caller while it asks: a later question may drop the
+// entry) and its cache entry.
+struct KeptCurve {
+    std::shared_ptr<const KeptPolyline> curve;
+    CurveCache::Entry* entry = nullptr;
+};
+
+// A long lightweight polyline of the drawing: true, with its kept curve (made when first
+// needed; none when it has no curve). False for any other entity, whose questions go to its
+// built curve.
+bool keptPolyline(const Database& db, const Entity& e, CurveCache* cache, KeptCurve& kept) {
+    if (e.kind != Kind::LwPolyline || !keepable(db, e, cache)) return false;
+    Fingerprint print;
+    if (!fingerprintOf(db, e, print)) return false;
+    CurveCache::Entry* entry = keptEntry(*cache, e.handle, false);
+    if (!entry) {
+        entry = &newEntry(*cache, e.handle, false, print);
+        entry->built = false;
+    } else if (!(entry->print == print)) {
+        entry->print = print;
+        entry->searches = 0;
+        entry->lastClosest.reset();
+        entry->built = false;
+    }
+    if (!entry->built) {
+        // Answered from the vertices so far (or not asked yet); this question needs the curve.
+        std::optional<KeptPolyline> made = keepPolyline(static_cast<const LwPolyline&>(e));
+        entry->memo = PieceMemo{};
+        entry->polyline = made ? std::make_shared<const KeptPolyline>(std::move(*made)) : nullptr;
+        entry->built = true;
+    }
+    kept.entry = entry;
+    kept.curve = entry->polyline;
+    return true;
+}
+
 // The kept entry of a lightweight polyline whose curve is not built, its questions answered
 // from its vertices; null for any other. A long polyline not kept yet is checked from its
 // vertices and kept so (the ends a command asks of a polyline it has just cut, for example).
@@ -252,6 +303,7 @@ CurveCache::Entry* unbuiltPolyline(const Database& db, const Entity& e, CurveCac
         entry->lastClosest.reset();
     }
     entry->curve.reset();
+    entry->polyline.reset();
     entry->built = false;
     return entry;
 }
@@ -268,10 +320,11 @@ bool closestFromVertices(const Database& db, const Entity& e, const Vec3& p, Cur
     CurveCache::Entry* entry = keptEntry(*cache, e.handle, false);
     const bool fresh = !entry || !(entry->print == print);
     if (!fresh && entry->built) return false;
-    if (!fresh && entry->lastClosest && entry->lastClosest->first == p) {
-        best = entry->lastClosest->second;
-        return true;
-    }
+    if (!fresh)
+        if (const std::optional<Candidate>* last = entry->lastClosestAt(p, false)) {
+            best = *last;
+            return true;
+        }
     if (!fresh && entry->searches + 1 >= kScansBeforeBuilding) return false;
     PolylineScan scan = scanPolyline(static_cast<const LwPolyline&>(e), &p, !fresh);
     if (scan.curve == HasCurve::Unsure) return false;
@@ -282,9 +335,10 @@ bool closestFromVertices(const Database& db, const Entity& e, const Vec3& p, Cur
         entry->searches = 0;
     }
     entry->curve.reset();
+    entry->polyline.reset();
     entry->built = scan.curve == HasCurve::No;  // no curve: nothing to build later either
     ++entry->searches;
-    entry->lastClosest.emplace(p, scan.closest);
+    entry->lastClosest = CurveCache::Entry::Closest{p, false, scan.closest};
     best = scan.closest;
     return true;
 }
@@ -295,12 +349,22 @@ std::optional<Candidate> closestOn(const Database& db, const Entity& e, const Ve
     std::optional<Candidate> scanned;
     if (!extend && closestFromVertices(db, e, p, cache, scanned)) return scanned;
     CurveCache::Entry* kept = nullptr;
+    if (KeptCurve polyline; keptPolyline(db, e, cache, polyline)) {
+        // The candidate's piece is made from the vertices again by the caller (no curve).
+        if (!polyline.curve) return std::nullopt;
+        kept = polyline.entry;
+        if (const std::optional<Candidate>* last = kept->lastClosestAt(p, extend)) return *last;
+        const auto& lw = static_cast<const LwPolyline&>(e);
+        auto best = closestPoint(KeptPieces(*polyline.curve, lw, extend, &kept->memo), lw, p);
+        kept->lastClosest = CurveCache::Entry::Closest{p, extend, best};
+        return best;
+    }
     curve = curveFor(db, e, extend, cache, true, &kept);
     if (!curve) return std::nullopt;
-    if (kept && kept->lastClosest && kept->lastClosest->first == p)
-        return kept->lastClosest->second;
+    if (kept)
+        if (const std::optional<Candidate>* last = kept->lastClosestAt(p, extend)) return *last;
     auto best = closestPoint(*curve, p);
-    if (kept) kept->lastClosest.emplace(p, best);
+    if (kept) kept->lastClosest = CurveCache::Entry::Closest{p, extend, best};
     return best;
 }
 
@@ -340,6 +404,10 @@ std::optional<double> curveStartParam(const Database& db, const Entity& e, Curve
         const Piece q = PolylinePieces(static_cast<const LwPolyline&>(e))(0);
         return finiteOrNone(q.param(q.t0));
     }
+    if (KeptCurve kept; keptPolyline(db, e, cache, kept)) {
+        if (!kept.curve) return std::nullopt;
+        return finiteOrNone(kept.curve->startParam);
+    }
     auto c = curveFor(db, e, false, cache);
     if (!c) return std::nullopt;
     return finiteOrNone(c->startParam());
@@ -351,6 +419,10 @@ std::optional<double> curveEndParam(const Database& db, const Entity& e, CurveCa
         const Piece q = pieces(pieces.size() - 1);
         return finiteOrNone(q.param(q.t1));
     }
+    if (KeptCurve kept; keptPolyline(db, e, cache, kept)) {
+        if (!kept.curve) return std::nullopt;
+        return finiteOrNone(kept.curve->endParam);
+    }
     auto c = curveFor(db, e, false, cache);
     if (!c) return std::nullopt;
     return finiteOrNone(c->endParam());
@@ -360,7 +432,15 @@ std::optional<Vec3> curvePointAtParam(const Database& db, const Entity& e, doubl
                                       CurveCache* cache) {
     if (unbuiltPolyline(db, e, cache)) {
         const PolylinePieces pieces(static_cast<const LwPolyline&>(e));
-        auto l = locateAmong(pieces.size(), pieces, param);
+        auto l = locatePolyline(pieces.size(), pieces, param);
+        if (!l) return std::nullopt;
+        return finiteOrNone(pointAt(pieces(l->piece), l->t));
+    }
+    if (KeptCurve kept; keptPolyline(db, e, cache, kept)) {
+        if (!kept.curve) return std::nullopt;
+        const KeptPieces pieces(*kept.curve, static_cast<const LwPolyline&>(e), false,
+                                &kept.entry->memo);
+        auto l = locate(*kept.curve, pieces, param);
         if (!l) return std::nullopt;
         return finiteOrNone(pointAt(pieces(l->piece), l->t));
     }
@@ -389,9 +469,17 @@ std::optional<double> curveDistAtParam(const Database& db, const Entity& e, doub
     if (unbuiltPolyline(db, e, cache)) {
         const auto& p = static_cast<const LwPolyline&>(e);
         const PolylinePieces pieces(p);
-        auto l = locateAmong(pieces.size(), pieces, param);
+        auto l = locatePolyline(pieces.size(), pieces, param);
         if (!l) return std::nullopt;
         return finiteOrNone(polylineDistance(p, l->piece, l->t));
+    }
+    if (KeptCurve kept; keptPolyline(db, e, cache, kept)) {
+        if (!kept.curve) return std::nullopt;
+        const KeptPieces pieces(*kept.curve, static_cast<const LwPolyline&>(e), false,
+                                &kept.entry->memo);
+        auto l = locate(*kept.curve, pieces, param);
+        if (!l) return std::nullopt;
+        return finiteOrNone(distAt(*kept.curve, pieces, *l));
     }
     auto c = curveFor(db, e, false, cache);
     if (!c) return std::nullopt;
@@ -402,6 +490,12 @@ std::optional<double> curveDistAtParam(const Database& db, const Entity& e, doub
 
 std::optional<double> curveParamAtDist(const Database& db, const Entity& e, double dist,
                                        CurveCache* cache) {
+    if (KeptCurve kept; keptPolyline(db, e, cache, kept)) {
+        if (!kept.curve) return std::nullopt;
+        const KeptPieces pieces(*kept.curve, static_cast<const LwPolyline&>(e), false,
+                                &kept.entry->memo);
+        return finiteOrNone(paramAtDist(*kept.curve, pieces, dist));
+    }
     auto c = curveFor(db, e, false, cache);
     if (!c || !finite(dist)) return std::nullopt;
     const Piece& first = c->pieces.front();
@@ -424,7 +518,16 @@ std::optional<Vec3> curveFirstDerivative(const Database& db, const Entity& e, do
                                          CurveCache* cache) {
     if (unbuiltPolyline(db, e, cache)) {
         const PolylinePieces pieces(static_cast<const LwPolyline&>(e));
-        auto l = locateAmong(pieces.size(), pieces, param);
+        auto l = locatePolyline(pieces.size(), pieces, param);
+        if (!l) return std::nullopt;
+        const Piece q = pieces(l->piece);
+        return finiteOrNone(derivAt(q, l->t) / q.pb);
+    }
+    if (KeptCurve kept; keptPolyline(db, e, cache, kept)) {
+        if (!kept.curve) return std::nullopt;
+        const KeptPieces pieces(*kept.curve, static_cast<const LwPolyline&>(e), false,
+                                &kept.entry->memo);
+        auto l = locate(*kept.curve, pieces, param);
         if (!l) return std::nullopt;
         const Piece q = pieces(l->piece);
         return finiteOrNone(derivAt(q, l->t) / q.pb);
@@ -448,9 +551,142 @@ std::optional<Vec3> curveClosestPoint(const Database& db, const Entity& e, const
 
 std::optional<Vec3> curveClosestPointInPlane(const Database& db, const Entity& e, const Vec3& p,
                                              const Vec3& normal, bool extend, CurveCache* cache) {
+    if (KeptCurve kept; keptPolyline(db, e, cache, kept)) {
+        if (!kept.curve) return std::nullopt;
+        const auto& lw = static_cast<const LwPolyline&>(e);
+        return finiteOrNone(closestPointInPlane(
+            KeptPieces(*kept.curve, lw, extend, &kept.entry->memo), lw, p, normal));
+    }
     auto c = curveFor(db, e, extend, cache, true);
     if (!c) return std::nullopt;
     return finiteOrNone(closestPointInPlane(*c, p, normal));
+}
+
+// ---- many questions at once -------------------------------------------------------------
+
+namespace {
+
+// Questions a thread takes at the least: each costs a few microseconds, a thread some tens
+// to start on a busy machine; fewer questions than kQuestionsForThreads stay on the calling
+// thread.
+constexpr std::size_t kQuestionsPerThread = 256;
+constexpr std::size_t kQuestionsForThreads = 4096;
+
+// The answers to n questions: those of a long lightweight polyline's kept curve on all cores,
+// each thread with its own memo of pieces (`kept(curve, polyline, memo, i)`), any other
+// entity's one after the other through the single question (`single(i)`).
+template <class T, class Single, class Kept>
+std::vector<std::optional<T>> askMany(const Database& db, const Entity& e, CurveCache* cache,
+                                      std::size_t n, Single&& single, Kept&& kept) {
+    std::vector<std::optional<T>> out(n);
+    if (KeptCurve k; n > 1 && keptPolyline(db, e, cache, k)) {
+        if (!k.curve) return out;
+        const auto& lw = static_cast<const LwPolyline&>(e);
+        const std::size_t share = n < kQuestionsForThreads ? n : kQuestionsPerThread;
+        parallelChunks(n, share, [&](std::size_t from, std::size_t to, unsigned) {
+            PieceMemo memo;
+            for (std::size_t i = from; i < to; ++i) out[i] = kept(*k.curve, lw, memo, i);
+        });
+        return out;
+    }
+    for (std::size_t i = 0; i < n; ++i) out[i] = single(i);
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::optional<Vec3>> curvePointsAtParams(const Database& db, const Entity& e,
+                                                     const std::vector<double>& params,
+                                                     CurveCache* cache) {
+    return askMany<Vec3>(
+        db, e, cache, params.size(),
+        [&](std::size_t i) { return curvePointAtParam(db, e, params[i], cache); },
+        [&](const KeptPolyline& k, const LwPolyline& p, PieceMemo& memo,
+            std::size_t i) -> std::optional<Vec3> {
+            const KeptPieces pieces(k, p, false, &memo);
+            auto l = locate(k, pieces, params[i]);
+            if (!l) return std::nullopt;
+            return finiteOrNone(pointAt(pieces(l->piece), l->t));
+        });
+}
+
+std::vector<std::optional<double>> curveDistsAtParams(const Database& db, const Entity& e,
+                                                      const std::vector<double>& params,
+                                                      CurveCache* cache) {
+    return askMany<double>(
+        db, e, cache, params.size(),
+        [&](std::size_t i) { return curveDistAtParam(db, e, params[i], cache); },
+        [&](const KeptPolyline& k, const LwPolyline& p, PieceMemo& memo,
+            std::size_t i) -> std::optional<double> {
+            const KeptPieces pieces(k, p, false, &memo);
+            auto l = locate(k, pieces, params[i]);
+            if (!l) return std::nullopt;
+            return finiteOrNone(distAt(k, pieces, *l));
+        });
+}
+
+std::vector<std::optional<Vec3>> curveFirstDerivatives(const Database& db, const Entity& e,
+                                                       const std::vector<double>& params,
+                                                       CurveCache* cache) {
+    return askMany<Vec3>(
+        db, e, cache, params.size(),
+        [&](std::size_t i) { return curveFirstDerivative(db, e, params[i], cache); },
+        [&](const KeptPolyline& k, const LwPolyline& p, PieceMemo& memo,
+            std::size_t i) -> std::optional<Vec3> {
+            const KeptPieces pieces(k, p, false, &memo);
+            auto l = locate(k, pieces, params[i]);
+            if (!l) return std::nullopt;
+            const Piece q = pieces(l->piece);
+            return finiteOrNone(derivAt(q, l->t) / q.pb);
+        });
+}
+
+std::vector<std::optional<double>> curveParamsAtPoints(const Database& db, const Entity& e,
+                                                       const std::vector<Vec3>& points,
+                                                       CurveCache* cache) {
+    return askMany<double>(
+        db, e, cache, points.size(),
+        [&](std::size_t i) { return curveParamAtPoint(db, e, points[i], cache); },
+        [&](const KeptPolyline& k, const LwPolyline& p, PieceMemo& memo,
+            std::size_t i) -> std::optional<double> {
+            if (!finite(points[i])) return std::nullopt;
+            const KeptPieces pieces(k, p, false, &memo);
+            const auto best = closestPoint(pieces, p, points[i]);
+            if (!best) return std::nullopt;
+            const Piece q = pieces(best->piece);
+            return finiteOrNone(q.param(best->t));
+        });
+}
+
+std::vector<std::optional<Vec3>> curveClosestPoints(const Database& db, const Entity& e,
+                                                    const std::vector<Vec3>& points, bool extend,
+                                                    CurveCache* cache) {
+    return askMany<Vec3>(
+        db, e, cache, points.size(),
+        [&](std::size_t i) { return curveClosestPoint(db, e, points[i], extend, cache); },
+        [&](const KeptPolyline& k, const LwPolyline& p, PieceMemo& memo,
+            std::size_t i) -> std::optional<Vec3> {
+            if (!finite(points[i])) return std::nullopt;
+            const auto best = closestPoint(KeptPieces(k, p, extend, &memo), p, points[i]);
+            if (!best) return std::nullopt;
+            return finiteOrNone(best->point);
+        });
+}
+
+std::vector<std::optional<Vec3>> curveClosestPointsInPlane(const Database& db, const Entity& e,
+                                                           const std::vector<Vec3>& points,
+                                                           const std::vector<Vec3>& normals,
+                                                           bool extend, CurveCache* cache) {
+    const std::size_t n = std::min(points.size(), normals.size());
+    return askMany<Vec3>(
+        db, e, cache, n,
+        [&](std::size_t i) {
+            return curveClosestPointInPlane(db, e, points[i], normals[i], extend, cache);
+        },
+        [&](const KeptPolyline& k, const LwPolyline& p, PieceMemo& memo, std::size_t i) {
+            return finiteOrNone(
+                closestPointInPlane(KeptPieces(k, p, extend, &memo), p, points[i], normals[i]));
+        });
 }
 
 std::vector<std::unique_ptr<Entity>> curveOffset(const Database& db, const Entity& e,
@@ -461,13 +697,36 @@ std::vector<std::unique_ptr<Entity>> curveOffset(const Database& db, const Entit
 std::vector<Vec3> curveIntersections(const Database& db, const Entity& a, const Entity& b,
                                      Extend extend, CurveCache* cache) {
     // Crossings of two long curves without their box trees would pair every piece with every
-    // other: they are indexed at once.
-    auto ca = curveFor(db, a, extend == Extend::This || extend == Extend::Both, cache, true,
-                       nullptr, true);
-    auto cb = curveFor(db, b, extend == Extend::Other || extend == Extend::Both, cache, true,
-                       nullptr, true);
-    if (!ca || !cb) return {};
-    return intersections(*ca, *cb);
+    // other: they are indexed at once. What the sides are made of is held here until the end.
+    struct Side {
+        std::shared_ptr<const Curve> curve;
+        KeptCurve kept;
+        std::optional<KeptPieces> pieces;
+        IntersectionSide side;
+    };
+    auto sideFor = [&](const Entity& x, bool extend, Side& out) {
+        if (keptPolyline(db, x, cache, out.kept)) {
+            if (!out.kept.curve) return false;
+            out.pieces.emplace(*out.kept.curve, static_cast<const LwPolyline&>(x), extend);
+            const KeptPieces& pieces = *out.pieces;
+            out.side.count = pieces.size();
+            out.side.tol = out.kept.curve->tol;
+            out.side.piece = [&pieces](std::size_t i) { return pieces(i); };
+            out.side.meeting = [&pieces](const Box& box, std::vector<std::uint32_t>& near) {
+                piecesMeeting(pieces, box, near);
+            };
+            return true;
+        }
+        out.curve = curveFor(db, x, extend, cache, true, nullptr, true);
+        if (!out.curve) return false;
+        out.side = sideOf(*out.curve);
+        return true;
+    };
+    Side sa, sb;
+    if (!sideFor(a, extend == Extend::This || extend == Extend::Both, sa) ||
+        !sideFor(b, extend == Extend::Other || extend == Extend::Both, sb))
+        return {};
+    return intersections(sa.side, sb.side);
 }
 
 std::optional<Extents> entityExtents(const Database& db, const Entity& e, TextMetrics* metrics) {

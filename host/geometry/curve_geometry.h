@@ -111,6 +111,28 @@ std::optional<Vec3> curveClosestPoint(const Database& db, const Entity& e, const
 std::optional<Vec3> curveClosestPointInPlane(const Database& db, const Entity& e, const Vec3& p,
                                              const Vec3& normal, bool extend,
                                              CurveCache* cache = nullptr);
+// The same questions for many parameters or points, answered in order as the single ones
+// answer them; those of a long lightweight polyline on all cores.
+std::vector<std::optional<Vec3>> curvePointsAtParams(const Database& db, const Entity& e,
+                                                     const std::vector<double>& params,
+                                                     CurveCache* cache = nullptr);
+std::vector<std::optional<double>> curveDistsAtParams(const Database& db, const Entity& e,
+                                                      const std::vector<double>& params,
+                                                      CurveCache* cache = nullptr);
+std::vector<std::optional<Vec3>> curveFirstDerivatives(const Database& db, const Entity& e,
+                                                       const std::vector<double>& params,
+                                                       CurveCache* cache = nullptr);
+std::vector<std::optional<double>> curveParamsAtPoints(const Database& db, const Entity& e,
+                                                       const std::vector<Vec3>& points,
+                                                       CurveCache* cache = nullptr);
+std::vector<std::optional<Vec3>> curveClosestPoints(const Database& db, const Entity& e,
+                                                    const std::vector<Vec3>& points, bool extend,
+                                                    CurveCache* cache = nullptr);
+std::vector<std::optional<Vec3>> curveClosestPointsInPlane(const Database& db, const Entity& e,
+                                                           const std::vector<Vec3>& points,
+                                                           const std::vector<Vec3>& normals,
+                                                           bool extend,
+                                                           CurveCache* cache = nullptr);
 // New entities (not in the database) at the signed distance; empty when there is no offset.
 std::vector<std::unique_ptr<Entity>> curveOffset(const Database& db, const Entity& e,
                                                  double distance);

@@ -238,7 +238,27 @@ void intersectPieces(const Piece& p, const Piece& q, double tol, ParamPairs& out
     }
 }
 
+IntersectionSide sideOf(const Curve& c) {
+    IntersectionSide side;
+    side.count = c.pieces.size();
+    side.tol = c.tol;
+    side.piece = [&c](std::size_t i) { return c.pieces[i]; };
+    if (c.index)
+        side.meeting = [&c](const Box& box, std::vector<std::uint32_t>& out) {
+            out.clear();
+            searchIndex(
+                *c.index, [&](const Box& other) { return boxesMeet(box, other) ? 0.0 : kInf; }, 0.0,
+                [&](std::uint32_t j) { out.push_back(j); });
+            std::sort(out.begin(), out.end());
+        };
+    return side;
+}
+
 std::vector<Vec3> intersections(const Curve& a, const Curve& b) {
+    return intersections(sideOf(a), sideOf(b));
+}
+
+std::vector<Vec3> intersections(const IntersectionSide& a, const IntersectionSide& b) {
     double tol = std::max(a.tol, b.tol);
     struct Hit {
         std::size_t piece;
@@ -247,15 +267,15 @@ std::vector<Vec3> intersections(const Curve& a, const Curve& b) {
     };
     std::vector<Hit> hits;
     std::vector<std::uint32_t> near;
-    for (std::size_t i = 0; i < a.pieces.size(); ++i) {
-        const Piece& pa = a.pieces[i];
+    for (std::size_t i = 0; i < a.count; ++i) {
+        const Piece pa = a.piece(i);
         auto meet = [&](const Piece& q) {
             ParamPairs pairs;
             intersectPieces(pa, q, tol, pairs);
             for (auto [ta, tb] : pairs) hits.push_back({i, ta, pointAt(pa, ta)});
         };
-        if (!b.index || !pa.bounded()) {
-            for (const Piece& q : b.pieces) meet(q);
+        if (!b.meeting || !pa.bounded()) {
+            for (std::size_t j = 0; j < b.count; ++j) meet(b.piece(j));
             continue;
         }
         // Only the pieces of b whose boxes meet this piece's box can meet it; they are tried
@@ -265,12 +285,8 @@ std::vector<Vec3> intersections(const Curve& a, const Curve& b) {
         double grow = 8 * tol + 1e-12 * std::max(maxAbs(box.min), maxAbs(box.max));
         box.min = box.min - Vec3{grow, grow, grow};
         box.max = box.max + Vec3{grow, grow, grow};
-        near.clear();
-        searchIndex(
-            *b.index, [&](const Box& other) { return boxesMeet(box, other) ? 0.0 : kInf; }, 0.0,
-            [&](std::uint32_t j) { near.push_back(j); });
-        std::sort(near.begin(), near.end());
-        for (std::uint32_t j : near) meet(b.pieces[j]);
+        b.meeting(box, near);
+        for (std::uint32_t j : near) meet(b.piece(j));
     }
     std::sort(hits.begin(), hits.end(), [](const Hit& x, const Hit& y) {
         return x.piece != y.piece ? x.piece < y.piece : x.t < y.t;

@@ -422,6 +422,41 @@ std::optional<Locus> locateAmong(std::size_t count, PieceAt&& at, double p) {
     return Locus{lo, std::clamp(q.local(p), q.t0, q.t1)};
 }
 
+// locateAmong for pieces whose parameters run from i to i + 1 on piece i (a polyline's
+// segments): the same piece, found from the two or three pieces around the parameter instead
+// of a binary search through them all (each made on the fly for a polyline not built). The
+// pieces' end parameters rise with i, so the first piece that ends after p is next to piece
+// floor(p).
+// `p0` and `p1`: the parameters at the curve's start and end.
+template <class PieceAt>
+std::optional<Locus> locatePolylineWithin(std::size_t count, PieceAt&& at, double p, double p0,
+                                          double p1) {
+    if (!finite(p) || count == 0) return std::nullopt;
+    double m = 1;
+    if (finite(p0)) m = std::max(m, std::fabs(p0));
+    if (finite(p1)) m = std::max(m, std::fabs(p1));
+    const double tol = 1e-9 * m;
+    if (p < p0 - tol || p > p1 + tol) return std::nullopt;
+    p = std::clamp(p, p0, p1);
+    std::size_t lo = p > 0 ? std::min(static_cast<std::size_t>(p), count - 1) : 0;
+    Piece q = at(lo);
+    while (lo > 0) {
+        Piece before = at(lo - 1);
+        if (!(p < before.param(before.t1))) break;
+        --lo;
+        q = std::move(before);
+    }
+    while (lo < count - 1 && !(p < q.param(q.t1))) q = at(++lo);
+    return Locus{lo, std::clamp(q.local(p), q.t0, q.t1)};
+}
+
+template <class PieceAt>
+std::optional<Locus> locatePolyline(std::size_t count, PieceAt&& at, double p) {
+    if (!finite(p) || count == 0) return std::nullopt;
+    const Piece first = at(0), last = at(count - 1);
+    return locatePolylineWithin(count, at, p, first.param(first.t0), last.param(last.t1));
+}
+
 // The piece of a polyline's segment i from vertex va to vb (its bulge at va), in the world
 // through the polyline's frame and elevation; false when a coordinate is not finite.
 bool polylinePiece(const PlVertex& va, const PlVertex& vb, std::size_t i, const Frame& f,
@@ -433,6 +468,13 @@ bool usablePiece(const Piece& q);
 double distAt(const Curve& c, const Locus& l);
 
 std::shared_ptr<const PieceIndex> buildIndex(const Curve& c);
+
+// The piece's box as the box tree holds it: padded for rounding; none for a piece without a
+// finite box (unbounded).
+std::optional<Box> paddedPieceBox(const Piece& q, double tol);
+
+// The tree's nodes over the boxes and order already filled in.
+void buildIndexNodes(PieceIndex& ix);
 
 double boxDistance(const Box& b, const Vec3& p);
 
@@ -449,7 +491,25 @@ std::optional<Vec3> closestPointInPlane(const Curve& c, const Vec3& p, const Vec
 
 Curve extended(Curve c);
 
+// An open polyline's first and last pieces of some length as its extended curve has them:
+// `single` when they are the same piece (passed as both).
+void extendPolylineEnds(Piece& first, Piece& last, bool single);
+
+// The parameters of the piece's points that may be nearest to the line through `p` along `n`.
+void inPlaneCandidates(const Piece& q, const Vec3& p, const Vec3& n, std::vector<double>& out);
+
 std::vector<Vec3> intersections(const Curve& a, const Curve& b);
+
+// One curve of an intersection: its pieces in order and, for a long curve, the pieces whose
+// boxes can meet a box (ascending; none: every piece is tried).
+struct IntersectionSide {
+    std::size_t count = 0;
+    double tol = 1e-9;
+    std::function<Piece(std::size_t)> piece;
+    std::function<void(const Box&, std::vector<std::uint32_t>&)> meeting;
+};
+IntersectionSide sideOf(const Curve& c);
+std::vector<Vec3> intersections(const IntersectionSide& a, const IntersectionSide& b);
 
 std::vector<std::unique_ptr<Entity>> offsetEntity(const Database& db, const Entity& e, double d);
 

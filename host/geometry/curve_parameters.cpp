@@ -74,33 +74,38 @@ std::uint32_t buildNode(PieceIndex& ix, std::uint32_t first, std::uint32_t count
     return at;
 }
 
+std::optional<Box> paddedPieceBox(const Piece& q, double tol) {
+    if (!q.bounded()) return std::nullopt;
+    Box b;
+    addPieceBox(q, b);
+    if (b.empty || !finite(b.min) || !finite(b.max)) return std::nullopt;
+    const double relative = 1e-12 * std::max(maxAbs(b.min), maxAbs(b.max));
+    const double grow = 4 * tol + relative;
+    b.min = b.min - Vec3{grow, grow, grow};
+    b.max = b.max + Vec3{grow, grow, grow};
+    return b;
+}
+
+void buildIndexNodes(PieceIndex& ix) {
+    ix.nodes.reserve(ix.order.size() / 2 + 1);
+    if (!ix.order.empty()) buildNode(ix, 0, static_cast<std::uint32_t>(ix.order.size()));
+}
+
 std::shared_ptr<const PieceIndex> buildIndex(const Curve& c) {
     if (c.pieces.size() < kIndexedPieces) return nullptr;
     auto ix = std::make_shared<PieceIndex>();
     ix->boxes.resize(c.pieces.size());
     ix->order.reserve(c.pieces.size());
-    ix->nodes.reserve(c.pieces.size() / 2 + 1);
-    const double pad = 4 * c.tol;
     for (std::size_t i = 0; i < c.pieces.size(); ++i) {
-        const Piece& q = c.pieces[i];
-        if (!q.bounded()) {
+        const std::optional<Box> b = paddedPieceBox(c.pieces[i], c.tol);
+        if (!b) {
             ix->unbounded.push_back(static_cast<std::uint32_t>(i));
             continue;
         }
-        Box b;
-        addPieceBox(q, b);
-        if (b.empty || !finite(b.min) || !finite(b.max)) {
-            ix->unbounded.push_back(static_cast<std::uint32_t>(i));
-            continue;
-        }
-        double relative = 1e-12 * std::max(maxAbs(b.min), maxAbs(b.max));
-        Vec3 grow{pad + relative, pad + relative, pad + relative};
-        b.min = b.min - grow;
-        b.max = b.max + grow;
-        ix->boxes[i] = b;
+        ix->boxes[i] = *b;
         ix->order.push_back(static_cast<std::uint32_t>(i));
     }
-    if (!ix->order.empty()) buildNode(*ix, 0, static_cast<std::uint32_t>(ix->order.size()));
+    buildIndexNodes(*ix);
     return ix;
 }
 

@@ -17,9 +17,11 @@ PlVertex plVertex(const LwVertex& v) {
 
 }  // namespace
 
-PolylinePieces::PolylinePieces(const LwPolyline& p)
+PolylinePieces::PolylinePieces(const LwPolyline& p) : PolylinePieces(p, ocsFrame(p.normal)) {}
+
+PolylinePieces::PolylinePieces(const LwPolyline& p, const Frame& frame)
     : p_(p),
-      frame_(ocsFrame(p.normal)),
+      frame_(frame),
       segments_(p.vertices.size() < 2 ? 0
                                       : (p.closed ? p.vertices.size() : p.vertices.size() - 1)) {}
 

@@ -17,6 +17,8 @@ namespace wendu::host::curves {
 class PolylinePieces {
   public:
     explicit PolylinePieces(const LwPolyline& p);
+    // With the frame of the polyline's normal (ocsFrame) already made.
+    PolylinePieces(const LwPolyline& p, const Frame& frame);
     std::size_t size() const { return segments_; }
     // Piece i as the built curve holds it (the polyline is known to have a curve).
     Piece operator()(std::size_t i) const;

@@ -35,6 +35,32 @@ std::optional<Point3> HeadlessHost::closestPointInPlane(const Entity& e, const P
                                                         const Vec3& normal, bool extend) {
     return curveClosestPointInPlane(db_, e, p, normal, extend, &curves_);
 }
+std::vector<std::optional<Point3>> HeadlessHost::pointsAtParams(const Entity& e,
+                                                                const std::vector<double>& params) {
+    return curvePointsAtParams(db_, e, params, &curves_);
+}
+std::vector<std::optional<double>> HeadlessHost::distsAtParams(const Entity& e,
+                                                               const std::vector<double>& params) {
+    return curveDistsAtParams(db_, e, params, &curves_);
+}
+std::vector<std::optional<Vec3>> HeadlessHost::firstDerivatives(const Entity& e,
+                                                                const std::vector<double>& params) {
+    return curveFirstDerivatives(db_, e, params, &curves_);
+}
+std::vector<std::optional<double>> HeadlessHost::paramsAtPoints(const Entity& e,
+                                                                const std::vector<Point3>& points) {
+    return curveParamsAtPoints(db_, e, points, &curves_);
+}
+std::vector<std::optional<Point3>> HeadlessHost::closestPointsTo(const Entity& e,
+                                                                 const std::vector<Point3>& points,
+                                                                 bool extend) {
+    return curveClosestPoints(db_, e, points, extend, &curves_);
+}
+std::vector<std::optional<Point3>> HeadlessHost::closestPointsInPlane(
+    const Entity& e, const std::vector<Point3>& points, const std::vector<Vec3>& normals,
+    bool extend) {
+    return curveClosestPointsInPlane(db_, e, points, normals, extend, &curves_);
+}
 std::vector<std::unique_ptr<Entity>> HeadlessHost::offsetCurves(const Entity& e, double distance) {
     return curveOffset(db_, e, distance);
 }

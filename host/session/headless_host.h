@@ -169,6 +169,21 @@ class HeadlessHost : public Host {
     std::optional<double> paramAtDist(const Entity& e, double dist) override;
     std::optional<Vec3> firstDerivative(const Entity& e, double param) override;
     std::optional<Point3> closestPointTo(const Entity& e, const Point3& p, bool extend) override;
+    std::vector<std::optional<Point3>> pointsAtParams(const Entity& e,
+                                                      const std::vector<double>& params) override;
+    std::vector<std::optional<double>> distsAtParams(const Entity& e,
+                                                     const std::vector<double>& params) override;
+    std::vector<std::optional<Vec3>> firstDerivatives(const Entity& e,
+                                                      const std::vector<double>& params) override;
+    std::vector<std::optional<double>> paramsAtPoints(const Entity& e,
+                                                      const std::vector<Point3>& points) override;
+    std::vector<std::optional<Point3>> closestPointsTo(const Entity& e,
+                                                       const std::vector<Point3>& points,
+                                                       bool extend) override;
+    std::vector<std::optional<Point3>> closestPointsInPlane(const Entity& e,
+                                                            const std::vector<Point3>& points,
+                                                            const std::vector<Vec3>& normals,
+                                                            bool extend) override;
     std::optional<Point3> closestPointInPlane(const Entity& e, const Point3& p, const Vec3& normal,
                                               bool extend) override;
     std::vector<std::unique_ptr<Entity>> offsetCurves(const Entity& e, double distance) override;

@@ -1,10 +1,12 @@
 // The scarp walk between two long winding edges, checked tick by tick against the ticks this
 // walk drew when it still held every station and asked the host more often: the faster walk
-// must draw the very same ticks.
+// must draw the very same ticks, whatever batches it asks the host about, and with a host that
+// answers one question at a time.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -36,7 +38,40 @@ struct Drawn {
     std::vector<Line> ticks;
 };
 
-Drawn walkBetweenWindingEdges(int n) {
+// A host whose many questions at once are the single questions one after the other.
+class OneAtATime : public host::HeadlessHost {
+  public:
+    using HeadlessHost::HeadlessHost;
+    std::vector<std::optional<Point3>> pointsAtParams(const Entity& e,
+                                                      const std::vector<double>& t) override {
+        return Host::pointsAtParams(e, t);
+    }
+    std::vector<std::optional<double>> distsAtParams(const Entity& e,
+                                                     const std::vector<double>& t) override {
+        return Host::distsAtParams(e, t);
+    }
+    std::vector<std::optional<Vec3>> firstDerivatives(const Entity& e,
+                                                      const std::vector<double>& t) override {
+        return Host::firstDerivatives(e, t);
+    }
+    std::vector<std::optional<double>> paramsAtPoints(const Entity& e,
+                                                      const std::vector<Point3>& p) override {
+        return Host::paramsAtPoints(e, p);
+    }
+    std::vector<std::optional<Point3>> closestPointsTo(const Entity& e,
+                                                       const std::vector<Point3>& p,
+                                                       bool extend) override {
+        return Host::closestPointsTo(e, p, extend);
+    }
+    std::vector<std::optional<Point3>> closestPointsInPlane(const Entity& e,
+                                                            const std::vector<Point3>& p,
+                                                            const std::vector<Vec3>& n,
+                                                            bool extend) override {
+        return Host::closestPointsInPlane(e, p, n, extend);
+    }
+};
+
+Drawn walkBetweenWindingEdges(int n, std::size_t batch = kScarpBatch, bool oneAtATime = false) {
     host::Database db = host::Database::makeNew();
     const int m = n * 4 / 5;
     const double length = 3.0 * (n - 1);
@@ -50,13 +85,15 @@ Drawn walkBetweenWindingEdges(int n) {
     script << topPick.x << "," << topPick.y << "\n" << bottomPick.x << "," << bottomPick.y << "\n";
     host::ScriptSource source("known", script.str());
     std::ostringstream out;
-    host::HeadlessHost h(db, source, out, host::HostOptions{});
-    setHost(&h);
+    std::unique_ptr<host::HeadlessHost> h =
+        oneAtATime ? std::make_unique<OneAtATime>(db, source, out, host::HostOptions{})
+                   : std::make_unique<host::HeadlessHost>(db, source, out, host::HostOptions{});
+    setHost(h.get());
     Drawn drawn;
     ScarpRecord record;
     record.longFactor = 1.0, record.shortFactor = 0.5;
     if (record.top.pick("top") && record.bottom.pick("bottom") && BuildScarpStations(record)) {
-        WalkScarp(record);
+        WalkScarp(record, kMostScarpTicks, batch);
         drawn.stations = record.stations.count();
         for (ObjectId id : record.tickIds)
             if (auto* line = db.getAs<Line>(id)) drawn.ticks.push_back(*line);
@@ -112,6 +149,22 @@ TEST(ScarpKnownCase, WindingEdgesGetTheTicksTheyAlwaysGot) {
     double sum = 0;
     for (const Line& t : d.ticks) sum += std::hypot(t.end.x - t.start.x, t.end.y - t.start.y);
     EXPECT_NEAR(sum, 3064.3033585704384, 1e-7);
+}
+
+TEST(ScarpKnownCase, BatchesOfAnySizeDrawTheTicksOfOneQuestionAtATime) {
+    // Edges long enough for the batches of the host's answers to go on several cores.
+    const Drawn single = walkBetweenWindingEdges(3000, kScarpBatch, true);
+    ASSERT_GT(single.ticks.size(), 6000u);
+    for (std::size_t batch : {std::size_t{1}, std::size_t{7}, std::size_t{1000}, kScarpBatch}) {
+        SCOPED_TRACE(batch);
+        const Drawn d = walkBetweenWindingEdges(3000, batch);
+        EXPECT_EQ(d.stations, single.stations);
+        ASSERT_EQ(d.ticks.size(), single.ticks.size());
+        for (std::size_t i = 0; i < d.ticks.size(); ++i) {
+            ASSERT_EQ(d.ticks[i].start, single.ticks[i].start) << i;
+            ASSERT_EQ(d.ticks[i].end, single.ticks[i].end) << i;
+        }
+    }
 }
 
 }  // namespace
