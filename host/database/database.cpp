@@ -41,10 +41,13 @@ Handle Database::add(std::unique_ptr<Object> object) {
 }
 
 bool Database::adopt(std::unique_ptr<Object> object) {
-    if (!object || object->handle == 0 || objects_.count(object->handle)) return false;
-    if (object->handle >= nextHandle_) nextHandle_ = object->handle + 1;
-    Handle h = object->handle;
-    const Object& added = *objects_.emplace(h, std::move(object)).first->second;
+    if (!object || object->handle == 0) return false;
+    const Handle h = object->handle;
+    // One look-up; a taken handle leaves the map as it was.
+    auto [at, inserted] = objects_.try_emplace(h, std::move(object));
+    if (!inserted) return false;
+    if (h >= nextHandle_) nextHandle_ = h + 1;
+    const Object& added = *at->second;
     if (journal()) journal()->added(h);
     for (DatabaseListener* l : listeners_.list) l->objectAdded(added);
     return true;

@@ -124,6 +124,9 @@ class Database {
         return dynamic_cast<T*>(get(h)) ? static_cast<T*>(openForWrite(h)) : nullptr;
     }
     std::size_t objectCount() const { return objects_.size(); }
+    // Room for `count` objects, so that a reader adopting that many does not rehash the map
+    // as it grows.
+    void reserveObjects(std::size_t count) { objects_.reserve(count); }
     // Says that an object was changed in place (opened for writing, moved, edited), so that
     // the listeners can follow.
     void touch(Handle h);

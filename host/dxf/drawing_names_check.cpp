@@ -30,6 +30,12 @@ bool needsMending(const std::string& name) {
 
 }  // namespace
 
+bool refersToMendableName(const Object& object) {
+    if (!isEntityKind(object.kind)) return false;
+    const auto& e = static_cast<const Entity&>(object);
+    return needsMending(e.layer) || needsMending(e.linetype);
+}
+
 std::string mendedName(const std::string& name) {
     std::string out = name;
     // A leading '*' marks names the program makes (anonymous blocks, the spaces); a '\'
@@ -78,7 +84,7 @@ class CycleBreaker {
         std::vector<Handle> dropped;
         for (Handle e : insertsOf(*record)) {
             auto* insert = static_cast<Insert*>(db_.get(e));
-            Handle target = db_.findRecord(TableId::BlockRecord, insert->block);
+            Handle target = recordOf(insert->block);
             if (!target) continue;
             if (onPath_.count(target)) {
                 note_("block cycle",
@@ -116,31 +122,38 @@ class CycleBreaker {
         return found.empty() ? std::vector<Handle>() : std::move(found[0]);
     }
 
+    // The block record of a name an insert gives; the records are looked up by name once,
+    // not once per insert (a drawing has thousands of inserts of a few blocks).
+    Handle recordOf(const std::string& name) {
+        auto it = recordOf_.find(name);
+        if (it == recordOf_.end())
+            it = recordOf_.emplace(name, db_.findRecord(TableId::BlockRecord, name)).first;
+        return it->second;
+    }
+
     Database& db_;
     const KeptTagsNote& note_;
     std::unordered_set<Handle> onPath_, done_;
+    std::unordered_map<std::string, Handle> recordOf_;
 };
 
 }  // namespace
 
-void mendNamesAndNesting(Database& db, const KeptTagsNote& note) {
+void mendNamesAndNesting(Database& db, const KeptTagsNote& note,
+                         std::optional<bool> entityNamesToMend) {
     mendTableNames(db, TableId::Layer, note);
     mendTableNames(db, TableId::Linetype, note);
     // Most drawings have no such names: looked for on all cores first, by buckets of the
     // object map, and mended in one pass in the map's order only where there are.
     const auto& objects = db.objects();
-    std::atomic<bool> anyToMend{false};
-    parallelChunks(objects.bucket_count(), 1u << 14,
-                   [&](std::size_t from, std::size_t to, unsigned) {
-                       for (std::size_t b = from; b < to && !anyToMend; ++b)
-                           for (auto it = objects.begin(b); it != objects.end(b); ++it) {
-                               const Object& o = *it->second;
-                               if (!isEntityKind(o.kind)) continue;
-                               const auto& e = static_cast<const Entity&>(o);
-                               if (needsMending(e.layer) || needsMending(e.linetype))
-                                   anyToMend = true;
-                           }
-                   });
+    std::atomic<bool> anyToMend{entityNamesToMend.value_or(false)};
+    if (!entityNamesToMend)
+        parallelChunks(objects.bucket_count(), 1u << 14,
+                       [&](std::size_t from, std::size_t to, unsigned) {
+                           for (std::size_t b = from; b < to && !anyToMend; ++b)
+                               for (auto it = objects.begin(b); it != objects.end(b); ++it)
+                                   if (refersToMendableName(*it->second)) anyToMend = true;
+                       });
     for (const auto& [handle, object] : db.objects()) {
         if (!anyToMend) break;
         if (!isEntityKind(object->kind)) continue;

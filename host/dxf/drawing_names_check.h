@@ -3,6 +3,8 @@
 // blocks), which no reader can draw.
 #pragma once
 
+#include <optional>
+
 #include "host/dxf/kept_tags_check.h"
 
 namespace wendu::host {
@@ -14,8 +16,15 @@ bool isForbiddenNameCharacter(char c);
 // `name` with each forbidden character replaced by '_'.
 std::string mendedName(const std::string& name);
 
+// Whether `object` is an entity that refers to a layer or line type by a name that
+// mendedName() would change.
+bool refersToMendableName(const Object& object);
+
 // Mends the names of layers and line types, and those the entities refer to; drops the
-// inserts that close a cycle of blocks. Each repair goes to `note`.
-void mendNamesAndNesting(Database& db, const KeptTagsNote& note);
+// inserts that close a cycle of blocks. Each repair goes to `note`. `entityNamesToMend` says
+// whether any entity refers to such a name when that is known already (from a pass over the
+// objects made for another check); else the entities are looked through for them here.
+void mendNamesAndNesting(Database& db, const KeptTagsNote& note,
+                         std::optional<bool> entityNamesToMend = std::nullopt);
 
 }  // namespace wendu::host

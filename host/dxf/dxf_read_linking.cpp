@@ -1,8 +1,41 @@
 // The reader's last step: what was read is linked into the database by handle and owner, with
 // tables, blocks and their records paired, and what older files lack completed.
+#include <atomic>
+
 #include "host/dxf/dxf_read_state.h"
 
 namespace wendu::host::reading {
+
+// The handles taken while a drawing is linked. Files number their objects from 1 with few
+// gaps, so the handles up to the largest one read are bits of a bitmap (a set of a drawing's
+// every handle would cost a node each); handles beyond it, or in a file that numbers sparsely,
+// are kept in a hash set.
+class TakenHandles {
+  public:
+    // Handles up to `largest` in the bitmap when they are dense enough among `count` objects.
+    void expect(Handle largest, std::size_t count) {
+        const std::size_t dense = 64 * count + 4096;
+        if (largest < dense)
+            bits_.assign(static_cast<std::size_t>(largest / 64 + 1), 0);
+        else
+            others_.reserve(count);
+    }
+    // True when `h` was not taken before (it is now).
+    bool insert(Handle h) {
+        if (h / 64 < bits_.size()) {
+            std::uint64_t& word = bits_[static_cast<std::size_t>(h / 64)];
+            const std::uint64_t bit = std::uint64_t{1} << (h % 64);
+            if (word & bit) return false;
+            word |= bit;
+            return true;
+        }
+        return others_.insert(h).second;
+    }
+
+  private:
+    std::vector<std::uint64_t> bits_;
+    std::unordered_set<Handle> others_;
+};
 
 // Takes the parts read into the database, settling handles: a missing handle gets a fresh
 // one, a duplicate one too (with a repair note).
@@ -12,13 +45,16 @@ class Linker {
         : db_(db), result_(result), log_(log), handlesExpected_(handlesExpected) {}
 
     void noteHandle(Handle h) { maxHandle_ = std::max(maxHandle_, h); }
-    // Room for the handles of `count` objects, so that settling them does not grow the set.
-    void expect(std::size_t count) { used_.reserve(count); }
+    // Room for the handles of `count` objects, so that settling them does not grow the sets.
+    void expect(std::size_t count) {
+        used_.expect(maxHandle_, count);
+        db_.reserveObjects(count);
+    }
     void start(Handle seed) { db_.setNextHandle(std::max(seed, maxHandle_ + 1)); }
 
     // A handle for something read: its own if free, else a fresh one.
     Handle settle(Handle h, const std::string& what) {
-        if (h != 0 && used_.insert(h).second) return h;
+        if (h != 0 && used_.insert(h)) return h;
         if (h != 0)
             log_.note("duplicate handle",
                       "duplicate handle " + formatHandle(h) + " of " + what + " replaced",
@@ -28,7 +64,7 @@ class Linker {
         Handle fresh;
         do {
             fresh = db_.newHandle();
-        } while (!used_.insert(fresh).second);
+        } while (!used_.insert(fresh));
         return fresh;
     }
 
@@ -54,7 +90,7 @@ class Linker {
     RepairLog& log_;
     bool handlesExpected_;
     Handle maxHandle_ = 0;
-    std::unordered_set<Handle> used_;
+    TakenHandles used_;
     int emptyNotes_ = 0;
 };
 
@@ -174,9 +210,10 @@ bool Reader::finish(Database& db) {
         link.noteHandle(b.begin->handle);
         if (b.end) link.noteHandle(b.end->handle);
     }
-    for (auto& s : staged_) link.noteHandle(s.object->handle);
-    for (auto& o : objects_) link.noteHandle(o->handle);
-    link.expect(staged_.size() + objects_.size() + 2 * blocks_.size() + 1024);
+    link.noteHandle(largestHandle_);  // of staged_ and objects_
+    std::size_t records = 0;
+    for (auto& t : tables_) records += t.records.size() + 1;
+    link.expect(records + staged_.size() + objects_.size() + 2 * blocks_.size() + 1024);
     link.start(handseed_);
 
     // Tables.
@@ -307,11 +344,19 @@ bool Reader::finish(Database& db) {
     // Entities: into their block, children into their insert or polyline.
     // (Kinds are those of the types, so a kind test stands for a cast; and the objects stay
     // where they are when the database takes them.)
+    constexpr std::size_t kAhead = 8;
     std::vector<Handle> handleOf(staged_.size(), 0);
     std::vector<Entity*> entityOf(staged_.size(), nullptr);
     BlockRecord* lastBlock = nullptr;
     Handle lastBlockHandle = 0;
     for (std::size_t i = 0; i < staged_.size(); ++i) {
+        // The entities were made on other cores: the parts of them this loop reads and writes
+        // are asked for a few entities ahead, so that it does not wait for each in turn.
+        if (i + kAhead < staged_.size()) {
+            const auto* ahead = static_cast<const Entity*>(staged_[i + kAhead].object.get());
+            __builtin_prefetch(&ahead->handle, 1);
+            __builtin_prefetch(&ahead->paperSpace, 1);
+        }
         Staged& s = staged_[i];
         auto* entity = static_cast<Entity*>(s.object.get());
         Handle blockHandle =
@@ -396,8 +441,13 @@ bool Reader::finish(Database& db) {
         else
             log_.note(kind, text, summary);
     };
-    mendKeptTags(db, noteRepair);
-    mendNamesAndNesting(db, noteRepair);
+    // (The entities' names are looked at in the same pass as their kept tags.)
+    std::atomic<bool> namesToMend{false};
+    mendKeptTags(db, noteRepair, [&](const Object& o) {
+        if (!namesToMend.load(std::memory_order_relaxed) && refersToMendableName(o))
+            namesToMend = true;
+    });
+    mendNamesAndNesting(db, noteRepair, namesToMend.load());
     std::vector<std::string> completed;
     completeDrawing(db, completed, version_ >= "AC1015");
     for (std::string& note : completed) log_.note(std::move(note));

@@ -229,6 +229,13 @@ std::size_t Reader::readInPieces(Section section) {
     work();
     for (auto& t : threads) t.join();
 
+    std::size_t stagedCount = staged_.size(), objectCount = objects_.size();
+    for (const Piece& p : pieces) {
+        stagedCount += p.reader->staged_.size();
+        objectCount += p.reader->objects_.size();
+    }
+    staged_.reserve(stagedCount);
+    objects_.reserve(objectCount);
     // Joined in file order; reading goes on at `resumeAt`.
     std::size_t parent = npos, resumeAt = end, resumeLine = lines[count];
     for (std::size_t k = 0; k < count; ++k) {
@@ -263,6 +270,7 @@ std::size_t Reader::readInPieces(Section section) {
             s.parent = global(s.parent);
             staged_.push_back(std::move(s));
         }
+        largestHandle_ = std::max(largestHandle_, r.largestHandle_);
         parent = global(r.pieceParent_);
         for (auto& o : r.objects_) objects_.push_back(std::move(o));
         if (!r.done_) {

@@ -597,6 +597,7 @@ class Reader {
                        "sequences without SEQEND were closed");
                 parent = npos;
             }
+            largestHandle_ = std::max(largestHandle_, object->handle);
             staged_.push_back(Staged{std::move(object), block, child ? parent : npos});
             if (child) {
                 if (kind == Kind::SeqEnd) parent = npos;
@@ -620,6 +621,7 @@ class Reader {
             TagSpan tags = collect();
             if (damaged()) continue;
             objects_.push_back(decodeObject(type, tags, Section::Objects));
+            largestHandle_ = std::max(largestHandle_, objects_.back()->handle);
         }
     }
 
@@ -668,6 +670,9 @@ class Reader {
     std::vector<BlockRead> blocks_;
     std::vector<Staged> staged_;
     std::vector<std::unique_ptr<Object>> objects_;
+    // The largest handle among staged_ and objects_, noted as they are read (where they are
+    // still in the cache), so that linking need not visit them all for it.
+    Handle largestHandle_ = 0;
     std::vector<RawSection> otherSections_;
 
     friend class Linker;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/database/dxf_tag.h"
+#include "host/database/parallel.h"
 #include "host/database/text_checks.h"
 
 namespace wendu::host {
@@ -320,7 +321,117 @@ std::string headerVarFault(const HeaderVar& var) {
     return {};
 }
 
-void mendKeptTags(Database& db, const KeptTagsNote& note) {
+namespace {
+
+// Mends the tags `o` keeps, giving each repair to `note`; false when `o` is damaged beyond
+// mending and is to be dropped. It reads nothing but `o` and the drawing's version, so
+// objects can be mended side by side.
+bool mendObject(Object& o, Handle handle, const std::string& version, const KeptTagsNote& note) {
+    // `where` names the place for the note: text, or what makes it (most tags are sound, and
+    // the names of a drawing's every object would cost more than the check).
+    auto mend = [&](Tags& tags, const auto& where) {
+        if (tags.empty()) return;
+        std::string fault = mendTags(tags);
+        if (fault.empty()) return;
+        if constexpr (std::is_invocable_v<decltype(where)>)
+            note("kept tags", fault + " in " + where() + " was left out", false);
+        else
+            note("kept tags", fault + " in " + where + " was left out", false);
+    };
+    auto named = [&] { return o.type + " " + formatHandle(handle); };
+    mend(o.extra, named);
+    if (o.type == "LAYOUT" && !keepFirstName(o.extra, note, named())) {
+        note("", "the " + named() + " without a name was dropped", true);
+        return false;
+    }
+    if (o.type == "MTEXT") mendColumnType(o, note, named());
+    // (Kinds are those of the types: a kind test is a cast that costs nothing.)
+    if (o.kind == Kind::Hatch) {
+        auto* hatch = static_cast<Hatch*>(&o);
+        mend(hatch->tail, named);
+        for (HatchPath& path : hatch->paths)
+            for (HatchEdge& edge : path.edges) mend(edge.splineTags, named);
+        // Edges are lines, arcs, elliptic arcs or splines (1 to 4).
+        std::size_t before = 0, after = 0;
+        for (HatchPath& path : hatch->paths) {
+            before += path.edges.size();
+            std::erase_if(path.edges, [](const HatchEdge& e) { return e.type < 1 || e.type > 4; });
+            after += path.edges.size();
+        }
+        std::erase_if(hatch->paths,
+                      [](const HatchPath& p) { return !p.isPolyline() && p.edges.empty(); });
+        if (before != after)
+            note("kept tags", "boundary edges of no known kind in " + named() + " were left out",
+                 false);
+    }
+    mend(o.appGroups, named);
+    for (XDataApp& app : o.xdata) mend(app.tags, [&] { return "the extended data of " + named(); });
+    if (isEntityKind(o.kind)) mend(static_cast<Entity&>(o).entityExtra, named);
+    if (o.kind == Kind::XRecord) mend(static_cast<XRecord&>(o).data, named);
+    if (o.kind == Kind::BlockRecord) {
+        auto* b = static_cast<BlockRecord*>(&o);
+        for (Tags* tags : {&b->blockExtra, &b->blockEntityExtra, &b->endExtra, &b->endEntityExtra})
+            mend(*tags, "block " + b->name);
+        for (XDataApp& app : b->blockXData) mend(app.tags, "block " + b->name);
+    }
+    if (o.kind == Kind::OtherEntity && isObjectKind(o.type)) {
+        note(
+            "object among entities",
+            "the " + named() + ", a record of another section read among the entities, was dropped",
+            true);
+        return false;
+    }
+    if (o.kind == Kind::OtherObject || o.kind == Kind::OtherEntity || o.kind == Kind::OtherRecord) {
+        // Files since R13 have the markers on entities and table entries too.
+        std::string marker = missingMarker(o, o.kind == Kind::OtherObject || version >= "AC1012");
+        if (std::string twice = repeatedMarker(o); !twice.empty() && o.kind != Kind::OtherEntity) {
+            note("merged records",
+                 "the " + named() + ", read as one with the record after it (its subclass " +
+                     twice + " comes twice), was dropped",
+                 true);
+            return false;
+        }
+        bool markersWhole = std::all_of(o.extra.begin(), o.extra.end(), [](const Tag& t) {
+            return t.code != 100 || isMarkerName(t.value);
+        });
+        if (marker.empty() && (!bodyIsWhole(o) || !markersWhole)) {
+            note("", "the " + named() + ", whose body is damaged, was dropped", true);
+            return false;
+        }
+        if (!marker.empty()) {
+            note("lost subclass",
+                 marker.ends_with(" alone")
+                     ? "the " + named() +
+                           ", whose subclass markers are not those of its kind, was dropped"
+                     : "the " + named() + " without its subclass marker " + marker + " was dropped",
+                 true);
+            return false;
+        }
+    }
+    if (o.kind == Kind::OtherRecord &&
+        std::none_of(o.extra.begin(), o.extra.end(), [](const Tag& t) { return t.code == 2; })) {
+        note("nameless entry", "the " + named() + " without a name was dropped", true);
+        return false;
+    }
+    if (o.type == "MLINESTYLE" && !hasLineElements(o.extra)) {
+        note("",
+             "the MLINESTYLE " + formatHandle(handle) +
+                 ", which has lost its line elements, was dropped",
+             true);
+        return false;
+    }
+    if (o.type == "GEODATA" && !meshIsWhole(o.extra)) {
+        note("",
+             "the GEODATA " + formatHandle(handle) + ", whose mesh has lost points, was dropped",
+             true);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void mendKeptTags(Database& db, const KeptTagsNote& note, const ObjectLook& alsoLook) {
     std::vector<HeaderVar> header;
     for (HeaderVar& v : db.header) {
         if (v.name == "$HANDSEED" || v.name == "$ACADVER") {
@@ -366,113 +477,49 @@ void mendKeptTags(Database& db, const KeptTagsNote& note) {
         for (XDataApp& app : t.xdata) mend(app.tags, "extended data");
     }
 
+    // The objects are mended on all cores, by buckets of the object map; what each repair
+    // said is kept with its object and told afterwards in the map's order, as one pass over
+    // the map would tell it.
+    struct Noted {
+        std::string kind, text;
+        bool dropped;
+    };
+    struct Finding {
+        Handle handle;
+        std::vector<Noted> notes;
+        bool damaged = false;
+    };
+    const auto& objects = db.objects();
+    constexpr std::size_t kBuckets = 1u << 13;
+    std::vector<std::vector<Finding>> found(workersFor(objects.bucket_count(), kBuckets));
+    const std::string& version = db.version;
+    parallelChunks(objects.bucket_count(), kBuckets,
+                   [&](std::size_t from, std::size_t to, unsigned chunk) {
+                       std::vector<Noted> notes;
+                       KeptTagsNote keep = [&](const std::string& kind, const std::string& text,
+                                               bool dropped) {
+                           notes.push_back(Noted{kind, text, dropped});
+                       };
+                       for (std::size_t b = from; b < to; ++b)
+                           for (auto it = objects.begin(b); it != objects.end(b); ++it) {
+                               bool sound = mendObject(*it->second, it->first, version, keep);
+                               if (sound && alsoLook) alsoLook(*it->second);
+                               if (sound && notes.empty()) continue;
+                               found[chunk].push_back(Finding{it->first, std::move(notes), !sound});
+                               notes.clear();
+                           }
+                   });
+    std::unordered_map<Handle, const Finding*> findingOf;
+    for (const auto& list : found)
+        for (const Finding& f : list) findingOf.emplace(f.handle, &f);
     std::vector<Handle> damaged;
-    for (const auto& [handle, object] : db.objects()) {
-        Object& o = *object;
-        auto named = [&] { return o.type + " " + formatHandle(handle); };
-        mend(o.extra, named);
-        if (o.type == "LAYOUT" && !keepFirstName(o.extra, note, named())) {
-            note("", "the " + named() + " without a name was dropped", true);
-            damaged.push_back(handle);
-            continue;
+    if (!findingOf.empty())
+        for (const auto& entry : objects) {
+            auto it = findingOf.find(entry.first);
+            if (it == findingOf.end()) continue;
+            for (const Noted& n : it->second->notes) note(n.kind, n.text, n.dropped);
+            if (it->second->damaged) damaged.push_back(entry.first);
         }
-        if (o.type == "MTEXT") mendColumnType(o, note, named());
-        // (Kinds are those of the types: a kind test is a cast that costs nothing.)
-        if (o.kind == Kind::Hatch) {
-            auto* hatch = static_cast<Hatch*>(&o);
-            mend(hatch->tail, named);
-            for (HatchPath& path : hatch->paths)
-                for (HatchEdge& edge : path.edges) mend(edge.splineTags, named);
-            // Edges are lines, arcs, elliptic arcs or splines (1 to 4).
-            std::size_t before = 0, after = 0;
-            for (HatchPath& path : hatch->paths) {
-                before += path.edges.size();
-                std::erase_if(path.edges,
-                              [](const HatchEdge& e) { return e.type < 1 || e.type > 4; });
-                after += path.edges.size();
-            }
-            std::erase_if(hatch->paths,
-                          [](const HatchPath& p) { return !p.isPolyline() && p.edges.empty(); });
-            if (before != after)
-                note("kept tags",
-                     "boundary edges of no known kind in " + named() + " were left out", false);
-        }
-        mend(o.appGroups, named);
-        for (XDataApp& app : o.xdata)
-            mend(app.tags, [&] { return "the extended data of " + named(); });
-        if (isEntityKind(o.kind)) mend(static_cast<Entity&>(o).entityExtra, named);
-        if (o.kind == Kind::XRecord) mend(static_cast<XRecord&>(o).data, named);
-        if (o.kind == Kind::BlockRecord) {
-            auto* b = static_cast<BlockRecord*>(&o);
-            for (Tags* tags :
-                 {&b->blockExtra, &b->blockEntityExtra, &b->endExtra, &b->endEntityExtra})
-                mend(*tags, "block " + b->name);
-            for (XDataApp& app : b->blockXData) mend(app.tags, "block " + b->name);
-        }
-        if (o.kind == Kind::OtherEntity && isObjectKind(o.type)) {
-            note("object among entities",
-                 "the " + named() +
-                     ", a record of another section read among the entities, was dropped",
-                 true);
-            damaged.push_back(handle);
-            continue;
-        }
-        if (o.kind == Kind::OtherObject || o.kind == Kind::OtherEntity ||
-            o.kind == Kind::OtherRecord) {
-            // Files since R13 have the markers on entities and table entries too.
-            std::string marker =
-                missingMarker(o, o.kind == Kind::OtherObject || db.version >= "AC1012");
-            if (std::string twice = repeatedMarker(o);
-                !twice.empty() && o.kind != Kind::OtherEntity) {
-                note("merged records",
-                     "the " + named() + ", read as one with the record after it (its subclass " +
-                         twice + " comes twice), was dropped",
-                     true);
-                damaged.push_back(handle);
-                continue;
-            }
-            bool markersWhole = std::all_of(o.extra.begin(), o.extra.end(), [](const Tag& t) {
-                return t.code != 100 || isMarkerName(t.value);
-            });
-            if (marker.empty() && (!bodyIsWhole(o) || !markersWhole)) {
-                note("", "the " + named() + ", whose body is damaged, was dropped", true);
-                damaged.push_back(handle);
-                continue;
-            }
-            if (!marker.empty()) {
-                note("lost subclass",
-                     marker.ends_with(" alone")
-                         ? "the " + named() +
-                               ", whose subclass markers are not those of its kind, was dropped"
-                         : "the " + named() + " without its subclass marker " + marker +
-                               " was dropped",
-                     true);
-                damaged.push_back(handle);
-                continue;
-            }
-        }
-        if (o.kind == Kind::OtherRecord && std::none_of(o.extra.begin(), o.extra.end(),
-                                                        [](const Tag& t) { return t.code == 2; })) {
-            note("nameless entry", "the " + named() + " without a name was dropped", true);
-            damaged.push_back(handle);
-            continue;
-        }
-        if (o.type == "MLINESTYLE" && !hasLineElements(o.extra)) {
-            note("",
-                 "the MLINESTYLE " + formatHandle(handle) +
-                     ", which has lost its line elements, was dropped",
-                 true);
-            damaged.push_back(handle);
-            continue;
-        }
-        if (o.type == "GEODATA" && !meshIsWhole(o.extra)) {
-            note(
-                "",
-                "the GEODATA " + formatHandle(handle) + ", whose mesh has lost points, was dropped",
-                true);
-            damaged.push_back(handle);
-        }
-    }
     for (Handle h : damaged) {
         Object* o = db.get(h);
         if (!o) continue;

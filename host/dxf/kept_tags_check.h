@@ -25,9 +25,12 @@ std::string mendTags(Tags& tags);
 std::string headerVarFault(const HeaderVar& var);
 
 // Mends everything the database keeps as tags; each repair is given to `note` with its kind
-// (for counting) and whether a record was left out.
+// (for counting) and whether a record was left out. The objects are gone through on all
+// cores; `alsoLook`, when given, is shown every object that is kept, on those threads (so it
+// must be safe to call from several at once), for other checks to share the pass.
 using KeptTagsNote =
     std::function<void(const std::string& kind, const std::string& text, bool dropped)>;
-void mendKeptTags(Database& db, const KeptTagsNote& note);
+using ObjectLook = std::function<void(const Object& object)>;
+void mendKeptTags(Database& db, const KeptTagsNote& note, const ObjectLook& alsoLook = {});
 
 }  // namespace wendu::host
