@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <set>
+#include <vector>
 
 #include "host/database/dxf_tag.h"
+#include "host/database/parallel.h"
 #include "host/database/text_checks.h"
 #include "host/dxf/drawing_template.h"
 #include "host/dxf/dxf_reader.h"
@@ -202,9 +204,18 @@ void completeDrawing(Database& db, std::vector<std::string>& notes, bool report)
     ensureLayouts(db, notes, report);
 
     // Applications that extended data names but the table lacks: readers drop such data.
+    // (Looked for on all cores, by buckets of the object map: most objects have none.)
+    const auto& objects = db.objects();
+    constexpr std::size_t kBuckets = 1u << 13;
+    std::vector<std::set<std::string>> found(workersFor(objects.bucket_count(), kBuckets));
+    parallelChunks(objects.bucket_count(), kBuckets,
+                   [&](std::size_t from, std::size_t to, unsigned chunk) {
+                       for (std::size_t b = from; b < to; ++b)
+                           for (auto it = objects.begin(b); it != objects.end(b); ++it)
+                               for (const auto& x : it->second->xdata) found[chunk].insert(x.app);
+                   });
     std::set<std::string> apps;
-    for (const auto& [h, object] : db.objects())
-        for (const auto& x : object->xdata) apps.insert(x.app);
+    for (auto& chunk : found) apps.merge(chunk);
     for (const std::string& name : apps)
         if (!name.empty() && !db.findRecord(TableId::AppId, name)) {
             db.ensureAppId(name);

@@ -347,6 +347,10 @@ bool Reader::finish(Database& db) {
     constexpr std::size_t kAhead = 8;
     std::vector<Handle> handleOf(staged_.size(), 0);
     std::vector<Entity*> entityOf(staged_.size(), nullptr);
+    std::vector<std::size_t> sequences;  // the inserts and polylines among them, in order
+    // What each of those was given: children (attributes, vertices), its SEQEND.
+    constexpr std::uint8_t kChildren = 1, kEnd = 2;
+    std::vector<std::uint8_t> sequenceHas(staged_.size(), 0);
     BlockRecord* lastBlock = nullptr;
     Handle lastBlockHandle = 0;
     for (std::size_t i = 0; i < staged_.size(); ++i) {
@@ -369,6 +373,8 @@ bool Reader::finish(Database& db) {
             entityOf[i] = entity;
             Entity* p = entityOf[s.parent];
             const bool seqend = entity->kind == Kind::SeqEnd;
+            if (p && (p->kind == Kind::Insert || p->kind == Kind::Polyline))
+                sequenceHas[s.parent] |= seqend ? kEnd : kChildren;
             if (p && p->kind == Kind::Insert) {
                 auto* insert = static_cast<Insert*>(p);
                 if (seqend)
@@ -400,17 +406,22 @@ bool Reader::finish(Database& db) {
         handleOf[i] = h;
         entityOf[i] = entity;
         block->entities.push_back(h);
+        if (entity->kind == Kind::Insert || entity->kind == Kind::Polyline) sequences.push_back(i);
     }
-    // Sequences that ended without SEQEND get one.
-    for (Entity* o : entityOf) {
-        if (!o || (o->kind != Kind::Insert && o->kind != Kind::Polyline)) continue;
-        if (auto* insert = dynamic_cast<Insert*>(o);
-            insert && !insert->attribs.empty() && !insert->seqend) {
+    // Sequences that ended without SEQEND get one (told from what was linked above, without
+    // going back to the entities, which are no longer in the cache).
+    for (std::size_t i : sequences) {
+        if (sequenceHas[i] & kEnd) continue;
+        Entity* o = entityOf[i];
+        if (o->kind == Kind::Insert) {
+            if (!(sequenceHas[i] & kChildren)) continue;
+            auto* insert = static_cast<Insert*>(o);
             auto seqend = std::make_unique<SeqEnd>();
             seqend->owner = insert->handle;
             seqend->layer = insert->layer;
             insert->seqend = db.add(std::move(seqend));
-        } else if (auto* polyline = dynamic_cast<Polyline*>(o); polyline && !polyline->seqend) {
+        } else {
+            auto* polyline = static_cast<Polyline*>(o);
             auto seqend = std::make_unique<SeqEnd>();
             seqend->owner = polyline->handle;
             seqend->layer = polyline->layer;
