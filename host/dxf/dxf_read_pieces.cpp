@@ -8,6 +8,7 @@
 // repairs are always those of one pass.
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -54,6 +55,23 @@ std::size_t lineBreaks(const char* from, const char* to) {
         count += static_cast<std::size_t>(((zero >> 7) * 0x0101010101010101ULL) >> 56);
     }
     return count + static_cast<std::size_t>(std::count(from, to, '\n'));
+}
+
+// Grows the calling thread's heap by about `bytes` at once. The C library grows a thread's
+// heap by what each allocation lacks, a page or so at a time, and every growth takes the
+// process's lock of its memory map for writing: threads that allocate side by side (the
+// records of their pieces) wait for each other's growths, and at a large drawing that waiting
+// was most of the reading time. Blocks smaller than those the library maps on their own are
+// taken from the heap and given back at once: the heap keeps the room it was given, and the
+// pages given back hold no memory.
+void growHeap(std::size_t bytes) {
+    constexpr std::size_t kBlock = 96u << 10;        // below the library's least threshold, 128 KiB
+    bytes = std::min(bytes, std::size_t{48} << 20);  // a thread's heap holds 64 MiB at most
+    std::vector<void*> blocks;
+    blocks.reserve(bytes / kBlock + 1);
+    for (std::size_t got = 0; got < bytes; got += kBlock) blocks.push_back(std::malloc(kBlock));
+    // Given back last first: each block joins the free top of the heap at once.
+    for (auto it = blocks.rbegin(); it != blocks.rend(); ++it) std::free(*it);
 }
 
 // Whether a record named `name` can begin a piece: not a part of a sequence (the piece
@@ -220,12 +238,19 @@ std::size_t Reader::readInPieces(Section section) {
 
     std::vector<Piece> pieces(count);
     std::atomic<std::size_t> nextPiece{0};
+    const unsigned workers = static_cast<unsigned>(std::min<std::size_t>(cores, count));
     auto work = [&] {
         for (std::size_t k; (k = nextPiece.fetch_add(1)) < count;) read(k, pieces[k], nullptr);
     };
-    const unsigned workers = static_cast<unsigned>(std::min<std::size_t>(cores, count));
+    // What the records of a thread's pieces take, about: twice their text. (The calling
+    // thread's heap grows in larger steps of its own.)
+    const std::size_t share = 2 * bytes / workers;
     std::vector<std::thread> threads;
-    for (unsigned i = 1; i < workers; ++i) threads.emplace_back(work);
+    for (unsigned i = 1; i < workers; ++i)
+        threads.emplace_back([&] {
+            growHeap(share);
+            work();
+        });
     work();
     for (auto& t : threads) t.join();
 

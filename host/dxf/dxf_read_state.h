@@ -43,10 +43,11 @@ inline bool isPlainDecimal(std::string_view text) {
     return digit;
 }
 
-// Whether a tag of a numeric group code holds a finite number; NaN, infinity or words there
-// are not kept, so no such value reaches the drawing (or the file written from it).
-inline bool holdsNumber(const Tag& t) {
-    switch (valueTypeOf(t.code)) {
+// Whether a tag of a numeric group code (its value type `type`) holds a finite number; NaN,
+// infinity or words there are not kept, so no such value reaches the drawing (or the file
+// written from it).
+inline bool holdsNumber(const Tag& t, ValueType type) {
+    switch (type) {
         case ValueType::Double:
             return isPlainDecimal(t.value) || parseDouble(t.value).has_value();
         case ValueType::Int16:
@@ -210,14 +211,15 @@ class Reader {
             return false;
         }
         if (mapped_ && ++sinceRelease_ == 1 << 16) releaseConsumed();
-        if (!holdsNumber(cur_)) {
+        const ValueType type = valueTypeOf(cur_.code);
+        if (!holdsNumber(cur_, type)) {
             repair("not a number",
                    "group code " + std::to_string(cur_.code) + " at " + here() + " holds \"" +
                        printableText(cur_.value) + "\", not a number; read as 0",
                    "values that are not numbers were read as 0");
             cur_.value = "0";
         }
-        if (valueTypeOf(cur_.code) == ValueType::String && needsDecoding(cur_.value)) {
+        if (type == ValueType::String && needsDecoding(cur_.value)) {
             // \U+XXXX escapes belong to the code-page text of older files; from R2007 on
             // text is UTF-8 and only invalid sequences are mended.
             if (charset_ != "UTF-8" || !isValidUtf8(cur_.value))

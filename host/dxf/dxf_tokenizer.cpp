@@ -26,14 +26,8 @@ class AsciiTagStream : public TagStream {
             if (!readLine(codeLine)) return false;
         } while (trim(codeLine).empty() && pos_ < limit_);
         tagLine_ = line_;
-        std::string_view code = trim(codeLine);
-        if (code.empty()) return false;  // only blank lines were left
-        int value = 0;
-        auto [end, ec] = std::from_chars(code.data(), code.data() + code.size(), value);
-        if (ec != std::errc() || end != code.data() + code.size()) {
-            error_ = "group code expected, found \"" + printableText(code) + "\"";
-            return false;
-        }
+        int value = plainCode(codeLine);
+        if (value < 0 && !slowCode(codeLine, value)) return false;
         if (!isGroupCode(value)) {
             error_ = "group code " + std::to_string(value) + " is not one drawing files use";
             return false;
@@ -117,6 +111,32 @@ class AsciiTagStream : public TagStream {
     bool overran() const override { return overran_; }
 
   private:
+    // The group code of a line of digits with blanks around them, as nearly every file writes
+    // them, read without the general parser; -1 for any other line (slowCode() tells).
+    static int plainCode(std::string_view line) {
+        const char* p = line.data();
+        const char* const end = p + line.size();
+        while (p < end && *p == ' ') ++p;
+        const char* const digits = p;
+        int value = 0;
+        while (p < end && p - digits < 5 && static_cast<unsigned>(*p - '0') < 10)
+            value = value * 10 + (*p++ - '0');
+        if (p == digits) return -1;
+        while (p < end && (*p == ' ' || *p == '\t')) ++p;
+        return p == end ? value : -1;
+    }
+    // The group code of any other line; false (with the error) when it holds none.
+    bool slowCode(std::string_view line, int& value) {
+        std::string_view code = trim(line);
+        if (code.empty()) return false;  // only blank lines were left
+        auto [end, ec] = std::from_chars(code.data(), code.data() + code.size(), value);
+        if (ec != std::errc() || end != code.data() + code.size()) {
+            error_ = "group code expected, found \"" + printableText(code) + "\"";
+            return false;
+        }
+        return true;
+    }
+
     bool readLine(std::string_view& line) {
         if (pos_ >= limit_) return false;
         const char* begin = data_.data() + pos_;
