@@ -11,6 +11,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -224,6 +225,16 @@ class Writer {
     bool ok_ = true;
 };
 
+// Closes `fd` (when it is one) on a thread of its own, or here when no thread can be had.
+void closeLater(int fd) {
+    if (fd < 0) return;
+    try {
+        std::thread([fd] { ::close(fd); }).detach();
+    } catch (const std::system_error&) {
+        ::close(fd);
+    }
+}
+
 }  // namespace
 
 std::string outputVersion(const Database& db) {
@@ -286,7 +297,8 @@ WriteResult writeDxfFile(const Database& db, const std::string& named) {
     // those of a new file.
     struct stat existing;
     mode_t mode;
-    if (::stat(path.c_str(), &existing) == 0) {
+    const bool replacing = ::stat(path.c_str(), &existing) == 0;
+    if (replacing) {
         mode = existing.st_mode & 07777;
         // The replacement keeps the file's owner where the user may give it (the
         // administrator saving someone's file).
@@ -304,12 +316,21 @@ WriteResult writeDxfFile(const Database& db, const std::string& named) {
         result.error = "cannot write " + named + ": " + std::strerror(error ? error : EIO);
         return result;
     }
+    // A large file replaced is held open across the rename and let go after the save: the
+    // system frees a file's blocks when its last name and descriptor go, which for a file of
+    // a hundred megabytes takes tens of milliseconds that the save need not wait for.
+    const int replaced =
+        replacing && S_ISREG(existing.st_mode) && existing.st_size >= (off_t{16} << 20)
+            ? ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)
+            : -1;
     if (std::rename(temp.c_str(), path.c_str()) != 0) {
         int e = errno;
         ::unlink(temp.c_str());
+        if (replaced >= 0) ::close(replaced);
         result.error = "cannot write " + named + ": " + std::strerror(e);
         return result;
     }
+    closeLater(replaced);
     result.ok = true;
     return result;
 }

@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "host/database/database.h"
-#include "host/dxf/dxf_writer.h"
 #include "host/database/entities.h"
+#include "host/dxf/dxf_writer.h"
 
 namespace wendu::host {
 namespace {
@@ -203,17 +203,22 @@ TEST_F(SaveFaults, TheProgramStopsWithTheReasonAndKeepsTheOldDrawing) {
 }
 
 // The ordinary case next to the faults: a save over an existing drawing replaces it whole and
-// leaves no temporary file, and the replaced file's permissions are kept.
+// leaves no temporary file, and the replaced file's permissions are kept; also when the file
+// replaced is large (and is let go of after the save).
 TEST_F(SaveFaults, ASaveOverAnExistingDrawingReplacesItWhole) {
     const Database db = largeDrawing();
-    writeOld(dir_);
-    ::chmod((dir_ / "droga.dxf").c_str(), 0640);
-    WriteResult r = writeDxfFile(db, (dir_ / "droga.dxf").string());
-    ASSERT_TRUE(r.ok) << r.error;
-    EXPECT_EQ(readFile(dir_ / "droga.dxf"), writeDxf(db));
-    EXPECT_EQ(names(dir_), std::vector<std::string>{"droga.dxf"});
-    EXPECT_EQ(fs::status(dir_ / "droga.dxf").permissions() & fs::perms::all,
-              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    for (std::uintmax_t oldSize : {std::uintmax_t{0}, std::uintmax_t{40} << 20}) {
+        SCOPED_TRACE("an old file of " + std::to_string(oldSize) + " bytes");
+        writeOld(dir_);
+        if (oldSize > 0) fs::resize_file(dir_ / "droga.dxf", oldSize);  // sparse: no disk
+        ::chmod((dir_ / "droga.dxf").c_str(), 0640);
+        WriteResult r = writeDxfFile(db, (dir_ / "droga.dxf").string());
+        ASSERT_TRUE(r.ok) << r.error;
+        EXPECT_EQ(readFile(dir_ / "droga.dxf"), writeDxf(db));
+        EXPECT_EQ(names(dir_), std::vector<std::string>{"droga.dxf"});
+        EXPECT_EQ(fs::status(dir_ / "droga.dxf").permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    }
 }
 
 }  // namespace
