@@ -19,13 +19,11 @@ namespace {
 ReadResult readWith(std::string_view data, Database& out, bool mapped,
                     const ReadOptions& options = {}) {
     ReadResult result;
-    {
-        Reader reader(data, result, mapped, options);
-        if (!reader.run(out)) {
-            if (result.error.empty()) result.error = "the file could not be read";
-            result.ok = false;
-            out = Database::makeNew();
-        }
+    Reader reader(data, result, mapped, options);
+    if (!reader.run(out)) {
+        if (result.error.empty()) result.error = "the file could not be read";
+        result.ok = false;
+        out = Database::makeNew();
     }
     return result;
 }
