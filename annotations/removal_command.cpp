@@ -24,7 +24,7 @@ constexpr double kCrossWidth = 0.1;
 // The reference's layer, empty when it cannot be read.
 std::string layerOf(ObjectId entity) {
     auto opened = currentHost().open<Entity>(entity);
-    return opened ? opened->layer : std::string();
+    return opened ? opened->layer.str() : std::string();
 }
 
 // The attributes of a block reference.

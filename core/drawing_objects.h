@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "core/compact_vector.h"
+#include "core/interned_name.h"
+
 namespace wendu {
 
 // The identity of a drawing object: its handle. 0 is none.
@@ -26,6 +29,8 @@ struct Tag {
     bool operator==(const Tag&) const = default;
 };
 using Tags = std::vector<Tag>;
+// Tags an object keeps beside its modelled members: usually none.
+using KeptTags = CompactVector<Tag>;
 
 struct Vec3 {
     double x = 0, y = 0, z = 0;
@@ -83,22 +88,25 @@ inline bool isRecordKind(Kind kind) {
     return kind >= Kind::Layer;
 }
 
+// The members are ordered so that nothing pads them: a drawing holds millions of these. The
+// lists most objects leave empty are one pointer each (core/compact_vector.h) and the names
+// they share one pointer to a stored text (core/interned_name.h).
 struct Object {
-    explicit Object(Kind k, std::string t) : kind(k), type(std::move(t)) {}
+    explicit Object(Kind k, InternedName t) : type(t), kind(k) {}
     virtual ~Object() = default;
     Object(const Object&) = default;
     Object& operator=(const Object&) = default;
     virtual std::unique_ptr<Object> clone() const = 0;
 
-    Kind kind;
-    std::string type;  // the DXF type name ("LINE", "LAYER", "ACDBPLACEHOLDER", ...)
+    InternedName type;  // the DXF type name ("LINE", "LAYER", "ACDBPLACEHOLDER", ...)
     Handle handle = 0;
     Handle owner = 0;
-    std::vector<Handle> reactors;  // {ACAD_REACTORS
-    Handle xdictionary = 0;        // {ACAD_XDICTIONARY
-    Tags appGroups;                // other 102 groups, kept as read, braces included
-    Tags extra;                    // unmodelled tags (see above)
-    std::vector<XDataApp> xdata;   // extended data, in file order
+    Handle xdictionary = 0;          // {ACAD_XDICTIONARY
+    CompactVector<Handle> reactors;  // {ACAD_REACTORS
+    KeptTags appGroups;              // other 102 groups, kept as read, braces included
+    KeptTags extra;                  // unmodelled tags (see above)
+    CompactVector<XDataApp> xdata;   // extended data, in file order
+    Kind kind;  // last: a derived object's first small members share its padding
 };
 
 template <class Derived, class Base>
@@ -113,15 +121,15 @@ struct Cloneable : Base {
 
 struct Entity : Object {
     using Object::Object;
-    std::string layer;            // empty until appended: then the current layer ("0" in a file)
-    std::string linetype;         // empty: by layer (no 6-tag)
-    int color = 256;              // 62: 0 by block, 1..255 palette, 256 by layer (negative: off)
-    std::int32_t trueColor = -1;  // 420: 0xRRGGBB, -1 none
-    double linetypeScale = 1.0;   // 48
-    int lineweight = -1;          // 370: -1 by layer, -2 by block, -3 default, else 1/100 mm
     bool invisible = false;       // 60
     bool paperSpace = false;      // 67
-    Tags entityExtra;             // unmodelled tags of the common entity subclass
+    int color = 256;              // 62: 0 by block, 1..255 palette, 256 by layer (negative: off)
+    std::int32_t trueColor = -1;  // 420: 0xRRGGBB, -1 none
+    int lineweight = -1;          // 370: -1 by layer, -2 by block, -3 default, else 1/100 mm
+    double linetypeScale = 1.0;   // 48
+    InternedName layer;           // empty until appended: then the current layer ("0" in a file)
+    InternedName linetype;        // empty: by layer (no 6-tag)
+    KeptTags entityExtra;         // unmodelled tags of the common entity subclass
 };
 
 struct Line : Cloneable<Line, Entity> {
@@ -243,7 +251,7 @@ struct Spline : Cloneable<Spline, Entity> {
 // Text alignment codes as stored (72 horizontal, 73 or 74 vertical).
 struct Text : Cloneable<Text, Entity> {
     Text() : Cloneable(Kind::Text, "TEXT") {}
-    Text(Kind k, std::string t) : Cloneable(k, std::move(t)) {}
+    Text(Kind k, InternedName t) : Cloneable(k, t) {}
     std::string text;  // 1
     Vec3 position;     // 10
     Vec3 alignPoint;   // 11
@@ -376,7 +384,7 @@ struct Insert : Cloneable<Insert, Entity> {
 
 // An entity whose kind the database does not model: its tags after the common ones.
 struct OtherEntity : Cloneable<OtherEntity, Entity> {
-    explicit OtherEntity(std::string t) : Cloneable(Kind::OtherEntity, std::move(t)) {}
+    explicit OtherEntity(InternedName t) : Cloneable(Kind::OtherEntity, t) {}
 };
 
 // ---- objects -----------------------------------------------------------------------------
@@ -415,7 +423,7 @@ struct XRecord : Cloneable<XRecord, Object> {
 };
 
 struct OtherObject : Cloneable<OtherObject, Object> {
-    explicit OtherObject(std::string t) : Cloneable(Kind::OtherObject, std::move(t)) {}
+    explicit OtherObject(InternedName t) : Cloneable(Kind::OtherObject, t) {}
 };
 
 // ---- table records -----------------------------------------------------------------------
@@ -499,7 +507,7 @@ struct BlockRecord : Cloneable<BlockRecord, Record> {
 };
 
 struct OtherRecord : Cloneable<OtherRecord, Record> {
-    explicit OtherRecord(std::string t) : Cloneable(Kind::OtherRecord, std::move(t)) {}
+    explicit OtherRecord(InternedName t) : Cloneable(Kind::OtherRecord, t) {}
 };
 
 }  // namespace wendu

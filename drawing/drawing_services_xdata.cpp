@@ -66,7 +66,7 @@ bool SetXData(ObjectId object, const XDataList& list) {
     for (const XDataApp& application : applications)
         currentHost().registerApplication(application.app);
     for (XDataApp& application : applications) {
-        std::vector<XDataApp>& data = target->xdata;
+        std::vector<XDataApp>& data = target->xdata.vec();
         auto same = [&](const XDataApp& a) { return sameText(a.app, application.app); };
         auto existing = std::find_if(data.begin(), data.end(), same);
         if (application.tags.empty()) {

@@ -133,7 +133,7 @@ class Copier {
                     for (Handle& s : path.sources) s = remap(s);
                     std::erase(path.sources, 0);
                 }
-            for (Tags* tags : {&o->extra, &static_cast<Entity*>(o)->entityExtra})
+            for (KeptTags* tags : {&o->extra, &static_cast<Entity*>(o)->entityExtra})
                 for (Tag& t : *tags)
                     if (t.code >= 320 && t.code <= 369)
                         if (auto old = parseHandle(t.value)) t.value = formatHandle(remap(*old));

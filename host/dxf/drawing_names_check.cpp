@@ -158,7 +158,7 @@ void mendNamesAndNesting(Database& db, const KeptTagsNote& note,
         if (!anyToMend) break;
         if (!isEntityKind(object->kind)) continue;
         auto* e = static_cast<Entity*>(object.get());
-        for (std::string* name : {&e->layer, &e->linetype}) {
+        for (InternedName* name : {&e->layer, &e->linetype}) {
             if (!needsMending(*name)) continue;
             std::string mended = mendedName(*name);
             if (mended == *name) continue;

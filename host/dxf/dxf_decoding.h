@@ -13,13 +13,13 @@ namespace wendu::host::decoding {
 
 class ExtraSink {
   public:
-    explicit ExtraSink(Tags& extra) : extra_(extra) {}
+    explicit ExtraSink(KeptTags& extra) : extra_(extra) {}
     // Out of line: inlined into every decoder it only grows them (and trips a false warning
     // of the compiler about overlapping copies).
     void add(std::string_view subclass, const Tag& t);
 
   private:
-    Tags& extra_;
+    KeptTags& extra_;
     std::string_view marker_;
 };
 
@@ -98,7 +98,7 @@ std::unique_ptr<Object> makeOtherEntity(const std::string& type, TagSpan tags);
 std::unique_ptr<Object> makeOtherRecord(const std::string& type, TagSpan tags);
 
 template <class Take>
-void walkBody(TagSpan body, Tags& extra, Take&& take) {
+void walkBody(TagSpan body, KeptTags& extra, Take&& take) {
     ExtraSink sink(extra);
     std::string_view subclass;
     bool embedded = false;

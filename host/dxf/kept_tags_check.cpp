@@ -329,9 +329,9 @@ namespace {
 bool mendObject(Object& o, Handle handle, const std::string& version, const KeptTagsNote& note) {
     // `where` names the place for the note: text, or what makes it (most tags are sound, and
     // the names of a drawing's every object would cost more than the check).
-    auto mend = [&](Tags& tags, const auto& where) {
+    auto mend = [&](auto& tags, const auto& where) {
         if (tags.empty()) return;
-        std::string fault = mendTags(tags);
+        std::string fault = mendTags(vectorOf(tags));
         if (fault.empty()) return;
         if constexpr (std::is_invocable_v<decltype(where)>)
             note("kept tags", fault + " in " + where() + " was left out", false);
@@ -340,7 +340,7 @@ bool mendObject(Object& o, Handle handle, const std::string& version, const Kept
     };
     auto named = [&] { return o.type + " " + formatHandle(handle); };
     mend(o.extra, named);
-    if (o.type == "LAYOUT" && !keepFirstName(o.extra, note, named())) {
+    if (o.type == "LAYOUT" && !keepFirstName(o.extra.vec(), note, named())) {
         note("", "the " + named() + " without a name was dropped", true);
         return false;
     }
@@ -449,9 +449,9 @@ void mendKeptTags(Database& db, const KeptTagsNote& note, const ObjectLook& also
 
     // `where` names the place for the note: text, or what makes it (most tags are sound, and
     // the names of a drawing's every object would cost more than the check).
-    auto mend = [&](Tags& tags, const auto& where) {
+    auto mend = [&](auto& tags, const auto& where) {
         if (tags.empty()) return;
-        std::string fault = mendTags(tags);
+        std::string fault = mendTags(vectorOf(tags));
         if (fault.empty()) return;
         if constexpr (std::is_invocable_v<decltype(where)>)
             note("kept tags", fault + " in " + where() + " was left out", false);

@@ -106,9 +106,9 @@ bool fitViewTo(Database& db, const Extents& box) {
     const double width = box.max.x - box.min.x, height = box.max.y - box.min.y;
     double view = std::max(height, width / aspect) * (1 + 2 * kMargin);
     if (!(view > 0) || !std::isfinite(view)) view = kSmallestView;
-    setValue(active->extra, 12, (box.min.x + box.max.x) / 2);
-    setValue(active->extra, 22, (box.min.y + box.max.y) / 2);
-    setValue(active->extra, 40, view);
+    setValue(active->extra.vec(), 12, (box.min.x + box.max.x) / 2);
+    setValue(active->extra.vec(), 22, (box.min.y + box.max.y) / 2);
+    setValue(active->extra.vec(), 40, view);
     return true;
 }
 

@@ -174,7 +174,7 @@ void Painter::drawEntities(const std::vector<const Entity*>& entities) {
 bool Painter::resolve(const Entity& e, const Inherited& in, Pen& pen,
                       std::string& layerName) const {
     if (e.invisible) return false;
-    layerName = (e.layer == "0" && in.depth > 0) ? in.layer : e.layer;
+    layerName = (e.layer == "0" && in.depth > 0) ? in.layer : e.layer.str();
     const Layer* layer = layerNamed(layerName);
     if (layer && (layer->frozen() || layer->off() || !layer->plot)) return false;
     // the layer of the definition points of dimensions never plots

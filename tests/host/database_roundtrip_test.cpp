@@ -65,8 +65,8 @@ class Fields {
         set(name + ".app", x.app);
         list(name + ".tags", x.tags);
     }
-    template <class T>
-    void list(const std::string& name, const std::vector<T>& items) {
+    template <class List>
+    void list(const std::string& name, const List& items) {
         set(name + ".size", static_cast<int>(items.size()));
         for (std::size_t i = 0; i < items.size(); ++i)
             set(name + "[" + std::to_string(i) + "]", items[i]);
