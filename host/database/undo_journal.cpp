@@ -177,8 +177,8 @@ void UndoJournal::listChanged(Change::What what, bool inserted, Handle owner, in
     c.what = what;
     c.inserted = inserted;
     c.handle = owner;
-    c.table = table;
-    c.index = index;
+    c.table = static_cast<std::uint8_t>(table);
+    c.index = static_cast<std::uint32_t>(index);
     c.item = item;
     open_.changes.push_back(std::move(c));
 }
@@ -190,7 +190,7 @@ void UndoJournal::dictionaryEntryChanged(bool inserted, Handle dictionary, std::
     c.what = Change::What::DictionaryEntry;
     c.inserted = inserted;
     c.handle = dictionary;
-    c.index = index;
+    c.index = static_cast<std::uint32_t>(index);
     c.withNamed().entry = entry;
     open_.changes.push_back(std::move(c));
 }
@@ -200,7 +200,7 @@ void UndoJournal::dictionaryValueSet(Handle dictionary, std::size_t index, Handl
     Change c;
     c.what = Change::What::DictionaryValue;
     c.handle = dictionary;
-    c.index = index;
+    c.index = static_cast<std::uint32_t>(index);
     c.item = before;
     open_.changes.push_back(std::move(c));
 }
@@ -209,7 +209,7 @@ void UndoJournal::headerValueSet(std::size_t index, const Tags& before) {
     if (!recording()) return;
     Change c;
     c.what = Change::What::HeaderValue;
-    c.index = index;
+    c.index = static_cast<std::uint32_t>(index);
     c.withNamed().var.tags = before;
     open_.changes.push_back(std::move(c));
 }
@@ -219,7 +219,7 @@ void UndoJournal::headerVariableAdded(std::size_t index) {
     Change c;
     c.what = Change::What::HeaderVariable;
     c.inserted = true;
-    c.index = index;
+    c.index = static_cast<std::uint32_t>(index);
     c.withNamed().var = db_.header[index];
     open_.changes.push_back(std::move(c));
 }

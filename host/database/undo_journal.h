@@ -38,10 +38,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "host/database/database.h"
+#include "host/database/handle_set.h"
 
 namespace wendu::host {
 
@@ -91,11 +91,13 @@ class UndoJournal {
             HeaderValue,      // index, var.tags: the other value
             HeaderVariable,   // index, var
         };
+        // Small members first, packed into one word: a step that draws a million entities
+        // records two changes for each. No list holds 4 billion entries in memory.
         What what = What::Added;
         bool inserted = false;  // list changes: inserted at index (else removed from there)
-        int table = 0;
+        std::uint8_t table = 0;
+        std::uint32_t index = 0;
         Handle handle = 0;
-        std::size_t index = 0;
         Handle item = 0;
         std::unique_ptr<Object> object;
         // The dictionary entry or the header variable of those changes: held apart, since a
@@ -138,8 +140,8 @@ class UndoJournal {
     Database& db_;
     bool databaseGone_ = false;  // the database was destroyed before this journal
     int depth_ = 0;
-    Step open_;                         // the step being recorded
-    std::unordered_set<Handle> known_;  // added or copied in the open step
+    Step open_;        // the step being recorded
+    HandleSet known_;  // added or copied in the open step
     std::vector<Step> done_, undone_;
     std::uint64_t nextRevision_ = 1, baseRevision_ = 0;
 };
