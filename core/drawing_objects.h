@@ -252,18 +252,18 @@ struct Spline : Cloneable<Spline, Entity> {
 struct Text : Cloneable<Text, Entity> {
     Text() : Cloneable(Kind::Text, "TEXT") {}
     Text(Kind k, InternedName t) : Cloneable(k, t) {}
-    std::string text;  // 1
-    Vec3 position;     // 10
-    Vec3 alignPoint;   // 11
-    bool hasAlignPoint = false;
-    double height = 1;               // 40
-    double rotation = 0;             // 50, degrees
-    double widthFactor = 1;          // 41
-    double oblique = 0;              // 51
-    std::string style = "Standard";  // 7
-    int generation = 0;              // 71
-    int halign = 0;                  // 72
+    std::string text;                 // 1
+    Vec3 position;                    // 10
+    Vec3 alignPoint;                  // 11
+    double height = 1;                // 40
+    double rotation = 0;              // 50, degrees
+    double widthFactor = 1;           // 41
+    double oblique = 0;               // 51
+    InternedName style = "Standard";  // 7
+    int generation = 0;               // 71
+    int halign = 0;                   // 72
     int valign = 0;  // 73 (TEXT, ATTDEF vertical), 74 for ATTRIB/ATTDEF in their subclass
+    bool hasAlignPoint = false;
     double thickness = 0;
     Vec3 normal = kNormalZ;
 };
@@ -292,7 +292,7 @@ struct MText : Cloneable<MText, Entity> {
     bool hasWidth = false;
     int attachment = 1;        // 71: 1 top left ... 9 bottom right
     int drawingDirection = 1;  // 72
-    std::string style = "Standard";
+    InternedName style = "Standard";
     Vec3 direction{1, 0, 0};  // 11 x axis direction
     bool hasDirection = false;
     double rotation = 0;  // 50, degrees: CAD programs read it so, whatever some references say
@@ -337,9 +337,9 @@ struct Hatch : Cloneable<Hatch, Entity> {
     Hatch() : Cloneable(Kind::Hatch, "HATCH") {}
     double elevation = 0;
     Vec3 normal = kNormalZ;
-    std::string pattern = "SOLID";  // 2
-    bool solid = true;              // 70
-    bool associative = false;       // 71
+    InternedName pattern = "SOLID";  // 2
+    bool solid = true;               // 70
+    bool associative = false;        // 71
     std::vector<HatchPath> paths;
     int style = 0;                              // 75
     int patternType = 1;                        // 76: 0 user, 1 predefined, 2 custom
@@ -355,7 +355,7 @@ struct Hatch : Cloneable<Hatch, Entity> {
 
 struct Leader : Cloneable<Leader, Entity> {
     Leader() : Cloneable(Kind::Leader, "LEADER") {}
-    std::string dimstyle = "Standard";     // 3
+    InternedName dimstyle = "Standard";    // 3
     bool arrowHead = true;                 // 71
     int pathType = 0;                      // 72: 0 straight, 1 spline
     int creation = 3;                      // 73: 0 with text, 1 tolerance, 2 block, 3 none
@@ -371,7 +371,7 @@ struct Leader : Cloneable<Leader, Entity> {
 
 struct Insert : Cloneable<Insert, Entity> {
     Insert() : Cloneable(Kind::Insert, "INSERT") {}
-    std::string block;  // 2
+    InternedName block;  // 2
     Vec3 position;
     Vec3 scale{1, 1, 1};
     double rotation = 0;  // degrees

@@ -44,6 +44,12 @@ class InternedName {
         return str().find(what, at);
     }
     std::size_t find(char what, std::size_t at = 0) const { return str().find(what, at); }
+    std::size_t rfind(std::string_view what, std::size_t at = std::string::npos) const {
+        return str().rfind(what, at);
+    }
+    std::size_t rfind(char what, std::size_t at = std::string::npos) const {
+        return str().rfind(what, at);
+    }
     bool starts_with(std::string_view s) const { return str().starts_with(s); }
     bool ends_with(std::string_view s) const { return str().ends_with(s); }
     int compare(std::string_view s) const { return str().compare(s); }
