@@ -25,8 +25,7 @@ const char* recordTypeOf(TableId id) {
 
 Object* Database::get(Handle h) const {
     if (h == 0) return nullptr;
-    auto it = objects_.find(h);
-    return it == objects_.end() ? nullptr : it->second.get();
+    return objects_.get(h);
 }
 
 Handle Database::add(std::unique_ptr<Object> object) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/database/entities.h"
+#include "host/database/object_map.h"
 
 namespace wendu::host {
 
@@ -133,7 +134,7 @@ class Database {
     // Listeners are not owned; one removes itself before it goes.
     void addListener(DatabaseListener* listener);
     void removeListener(DatabaseListener* listener);
-    const std::unordered_map<Handle, std::unique_ptr<Object>>& objects() const { return objects_; }
+    const ObjectMap& objects() const { return objects_; }
 
     // ---- tables ----
     Table& table(TableId id) { return tables_[static_cast<int>(id)]; }
@@ -210,7 +211,7 @@ class Database {
     UndoJournal* journal() const { return link_.journal; }
 
     JournalLink link_;
-    std::unordered_map<Handle, std::unique_ptr<Object>> objects_;
+    ObjectMap objects_;
     Table tables_[static_cast<int>(TableId::Count)];
     std::vector<Handle> objectOrder_;
     Handle rootDictionary_ = 0;

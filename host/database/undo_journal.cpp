@@ -238,7 +238,7 @@ void UndoJournal::apply(Change& c, bool forward) {
         case What::Erased: {
             const bool present = (c.what == What::Added) == forward;
             if (present) {
-                if (c.object) objects[c.handle] = std::move(c.object);
+                if (c.object) objects.put(c.handle, std::move(c.object));
             } else if (auto it = objects.find(c.handle); it != objects.end()) {
                 c.object = std::move(it->second);
                 objects.erase(it);

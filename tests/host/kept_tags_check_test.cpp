@@ -87,7 +87,8 @@ TEST(KeptTagsCheck, ADamagedDrawingWritesWhatReadsBackCleanly) {
     };
     EXPECT_TRUE(noted("$DIMSAH without a value"));
     EXPECT_TRUE(noted("2 damaged values were left out"));  // the point and the binary data
-    EXPECT_TRUE(noted("not whole bytes of hex digits"));
+    // The note names the first damaged value in handle order: the image's point.
+    EXPECT_TRUE(noted("(first: a point of group code 10 without its Y in IMAGE 40"));
     EXPECT_TRUE(noted("VISUALSTYLE 42 without its subclass marker AcDbVisualStyle"));
     EXPECT_EQ(db.get(0x42), nullptr);
     EXPECT_EQ(r.dropped, 1u);  // the style; the others lost a value each
