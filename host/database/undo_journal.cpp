@@ -173,6 +173,18 @@ void UndoJournal::willModify(Handle h) {
 void UndoJournal::listChanged(Change::What what, bool inserted, Handle owner, int table,
                               std::size_t index, Handle item) {
     if (!recording()) return;
+    // An entity appended to a block is added and then listed: one change, not two.
+    if (what == Change::What::BlockContent && inserted && !open_.changes.empty()) {
+        Change& last = open_.changes.back();
+        if (last.what == Change::What::Added && last.handle == item && !last.object) {
+            last.what = Change::What::AddedToBlock;
+            last.inserted = true;
+            last.handle = owner;
+            last.item = item;
+            last.index = static_cast<std::uint32_t>(index);
+            return;
+        }
+    }
     Change c;
     c.what = what;
     c.inserted = inserted;
@@ -243,6 +255,20 @@ void UndoJournal::apply(Change& c, bool forward) {
                 c.object = std::move(it->second);
                 objects.erase(it);
             }
+            break;
+        }
+        case What::AddedToBlock: {
+            // As the two changes it stands for, in their order, or undone in the reverse.
+            auto* block = db_.getAs<BlockRecord>(c.handle);
+            if (!forward && block) insertOrRemove(block->entities, false, c.index, c.item);
+            if (forward) {
+                if (c.object) objects.put(c.item, std::move(c.object));
+            } else if (auto it = objects.find(c.item); it != objects.end()) {
+                c.object = std::move(it->second);
+                objects.erase(it);
+            }
+            block = db_.getAs<BlockRecord>(c.handle);
+            if (forward && block) insertOrRemove(block->entities, true, c.index, c.item);
             break;
         }
         case What::Modified: {

@@ -81,6 +81,7 @@ class UndoJournal {
     struct Change {
         enum class What : std::uint8_t {
             Added,         // object: the object once undone
+            AddedToBlock,  // Added (item: the object) then BlockContent inserted, in one
             Erased,        // object: the erased object
             Modified,      // object: the other state (without block contents, dictionary entries)
             BlockContent,  // handle: the block record; index, item
@@ -92,7 +93,7 @@ class UndoJournal {
             HeaderVariable,   // index, var
         };
         // Small members first, packed into one word: a step that draws a million entities
-        // records two changes for each. No list holds 4 billion entries in memory.
+        // records a change for each. No list holds 4 billion entries in memory.
         What what = What::Added;
         bool inserted = false;  // list changes: inserted at index (else removed from there)
         std::uint8_t table = 0;

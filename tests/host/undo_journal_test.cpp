@@ -90,6 +90,14 @@ TEST(UndoJournal, EachKindOfChangeIsUndoneExactlyAndRedoneExactly) {
              db.openForWriteAs<BlockRecord>(db.modelSpace())->description = "changed";
              db.appendToModelSpace(std::make_unique<Line>());
          }},
+        {"append to a new block and to model space in turn, erase the first",
+         [](Database& db) {
+             Handle block = db.addBlock("D");
+             Handle first = db.appendEntity(block, std::make_unique<Circle>());
+             db.appendToModelSpace(std::make_unique<Line>());
+             db.appendEntity(block, std::make_unique<Line>());
+             db.erase(first);
+         }},
         {"add then erase in one step, erase a changed entity",
          [](Database& db) {
              db.erase(db.appendToModelSpace(std::make_unique<Circle>()));
