@@ -135,12 +135,16 @@ class ObjectMap {
         return it == far_.end() ? nullptr : it->second.get();
     }
 
-    std::pair<iterator, bool> emplace(Handle h, Slot object) {
+    // Takes the object only when the handle is free: else it is left with the caller.
+    std::pair<iterator, bool> try_emplace(Handle h, Slot&& object) {
         if (auto it = find(h); it != end()) return {it, false};
         Slot& slot = slotFor(h);
         slot = std::move(object);
         ++count_;
         return {find(h), true};
+    }
+    std::pair<iterator, bool> emplace(Handle h, Slot object) {
+        return try_emplace(h, std::move(object));
     }
     // Puts an object under a handle, in place of the one there if any. Nothing for null.
     void put(Handle h, Slot object) {
@@ -159,6 +163,8 @@ class ObjectMap {
             far_.erase(it.far_);
         --count_;
     }
+    // Room for the array to reach n handles without growing (a file numbers its objects
+    // about as densely as it has them).
     void reserve(std::size_t n) { near_.reserve(n); }
 
     std::size_t bucket_count() const { return near_.size() + far_.bucket_count(); }

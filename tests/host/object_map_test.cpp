@@ -86,6 +86,9 @@ TEST(ObjectMap, PutReplacesOrAdds) {
     other->handle = 5;
     map.put(5, std::move(other));
     map.put(6, nullptr);  // nothing
+    auto kept = lineWithHandle(5);
+    EXPECT_FALSE(map.try_emplace(5, std::move(kept)).second);
+    EXPECT_NE(kept, nullptr);  // a taken handle leaves the object with the caller
     EXPECT_EQ(map.size(), 2u);
     ASSERT_NE(map.get(5), nullptr);
     EXPECT_EQ(map.get(5)->kind, Kind::Circle);
