@@ -323,21 +323,25 @@ std::string headerVarFault(const HeaderVar& var) {
 
 namespace {
 
+// Mends a list of kept tags, telling `note` what was left out. `where` names the place for
+// the note: text, or what makes it (most tags are sound, and the names of a drawing's every
+// object would cost more than the check).
+template <class List, class Where>
+void mendTagsIn(List& tags, const Where& where, const KeptTagsNote& note) {
+    if (tags.empty()) return;
+    std::string fault = mendTags(vectorOf(tags));
+    if (fault.empty()) return;
+    if constexpr (std::is_invocable_v<Where>)
+        note("kept tags", fault + " in " + where() + " was left out", false);
+    else
+        note("kept tags", fault + " in " + where + " was left out", false);
+}
+
 // Mends the tags `o` keeps, giving each repair to `note`; false when `o` is damaged beyond
 // mending and is to be dropped. It reads nothing but `o` and the drawing's version, so
 // objects can be mended side by side.
 bool mendObject(Object& o, Handle handle, const std::string& version, const KeptTagsNote& note) {
-    // `where` names the place for the note: text, or what makes it (most tags are sound, and
-    // the names of a drawing's every object would cost more than the check).
-    auto mend = [&](auto& tags, const auto& where) {
-        if (tags.empty()) return;
-        std::string fault = mendTags(vectorOf(tags));
-        if (fault.empty()) return;
-        if constexpr (std::is_invocable_v<decltype(where)>)
-            note("kept tags", fault + " in " + where() + " was left out", false);
-        else
-            note("kept tags", fault + " in " + where + " was left out", false);
-    };
+    auto mend = [&](auto& tags, const auto& where) { mendTagsIn(tags, where, note); };
     auto named = [&] { return o.type + " " + formatHandle(handle); };
     mend(o.extra, named);
     if (o.type == "LAYOUT" && !keepFirstName(o.extra.vec(), note, named())) {
@@ -447,17 +451,7 @@ void mendKeptTags(Database& db, const KeptTagsNote& note, const ObjectLook& also
     }
     db.header = std::move(header);
 
-    // `where` names the place for the note: text, or what makes it (most tags are sound, and
-    // the names of a drawing's every object would cost more than the check).
-    auto mend = [&](auto& tags, const auto& where) {
-        if (tags.empty()) return;
-        std::string fault = mendTags(vectorOf(tags));
-        if (fault.empty()) return;
-        if constexpr (std::is_invocable_v<decltype(where)>)
-            note("kept tags", fault + " in " + where() + " was left out", false);
-        else
-            note("kept tags", fault + " in " + where + " was left out", false);
-    };
+    auto mend = [&](auto& tags, const auto& where) { mendTagsIn(tags, where, note); };
     mend(db.classes, "the classes");
     // A section is named with letters, digits and underscores; another name is a damaged one
     // (and could read back as the name of a section of another kind).

@@ -511,6 +511,26 @@ Box entityFiniteBox(const Database& db, const Entity& entity, TextMetrics* metri
     return finiteOutlineBox(entityOutline(db, entity, metrics), nonFinite);
 }
 
+bool outlinedWithoutText(Kind kind) {
+    switch (kind) {
+        case Kind::Line:
+        case Kind::Circle:
+        case Kind::Arc:
+        case Kind::Ellipse:
+        case Kind::LwPolyline:
+        case Kind::Polyline:
+        case Kind::Spline:
+        case Kind::Ray:
+        case Kind::XLine:
+        case Kind::Point:
+        case Kind::Hatch:
+        case Kind::Leader:
+            return true;
+        default:
+            return false;
+    }
+}
+
 bool outlineInside(const std::vector<Chain>& outline, const Box& window) {
     bool any = false;
     for (const Chain& c : outline)

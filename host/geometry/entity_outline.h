@@ -41,6 +41,10 @@ Box finiteOutlineBox(const std::vector<Chain>& outline, bool& nonFinite);
 Box entityFiniteBox(const Database& db, const Entity& entity, TextMetrics* metrics,
                     bool& nonFinite);
 
+// Entities whose outline lays out no text: their outlines can be made on any thread, with
+// no text metrics (a text metrics is not shared between threads).
+bool outlinedWithoutText(Kind kind);
+
 // Whether the outline lies wholly inside, or inside or across, the window (XY plane).
 bool outlineInside(const std::vector<Chain>& outline, const Box& window);
 bool outlineCrosses(const std::vector<Chain>& outline, const Box& window);

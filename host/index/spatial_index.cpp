@@ -38,27 +38,6 @@ bool boxInside(const Box& inner, const Box& outer) {
            inner.max.y <= outer.max.y;
 }
 
-// Entities whose outline needs no text layout: their boxes can be worked out on any thread.
-bool outlinedWithoutText(Kind kind) {
-    switch (kind) {
-        case Kind::Line:
-        case Kind::Circle:
-        case Kind::Arc:
-        case Kind::Ellipse:
-        case Kind::LwPolyline:
-        case Kind::Polyline:
-        case Kind::Spline:
-        case Kind::Ray:
-        case Kind::XLine:
-        case Kind::Point:
-        case Kind::Hatch:
-        case Kind::Leader:
-            return true;
-        default:
-            return false;
-    }
-}
-
 Box normalized(const Box& b) {
     Box n;
     n.add({std::min(b.min.x, b.max.x), std::min(b.min.y, b.max.y), 0});

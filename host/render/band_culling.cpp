@@ -19,34 +19,11 @@ namespace {
 // Model space is measured in pieces of at least this many entities, one thread each.
 constexpr std::size_t kEntitiesPerPiece = 2000;
 
-// Entities whose outline lays out no text: measured without text metrics.
-bool outlinedWithoutText(Kind kind) {
-    switch (kind) {
-        case Kind::Line:
-        case Kind::Circle:
-        case Kind::Arc:
-        case Kind::Ellipse:
-        case Kind::LwPolyline:
-        case Kind::Polyline:
-        case Kind::Spline:
-        case Kind::Ray:
-        case Kind::XLine:
-        case Kind::Point:
-        case Kind::Hatch:
-        case Kind::Leader:
-            return true;
-        default:
-            return false;
-    }
-}
-
 // The box of the finite points of an outline (as the spatial index keeps it); none when
 // there is none.
 std::optional<Box> finiteBox(const std::vector<Chain>& outline) {
-    Box b;
-    for (const Chain& c : outline)
-        for (const Vec3& p : c)
-            if (std::isfinite(p.x) && std::isfinite(p.y)) b.add({p.x, p.y, 0});
+    bool nonFinite = false;
+    Box b = finiteOutlineBox(outline, nonFinite);
     if (b.empty) return std::nullopt;
     return b;
 }
