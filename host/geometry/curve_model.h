@@ -395,6 +395,17 @@ std::optional<Curve> buildCurve(const Database& db, const Entity& e);
 
 std::optional<Locus> locate(const Curve& c, double p);
 
+// `p` on the parameter range [p0, p1], taken onto it from within a tolerance of the range's
+// size; none beyond that (off the curve).
+inline std::optional<double> onParamRange(double p, double p0, double p1) {
+    double m = 1;
+    if (finite(p0)) m = std::max(m, std::fabs(p0));
+    if (finite(p1)) m = std::max(m, std::fabs(p1));
+    const double tol = 1e-9 * m;
+    if (p < p0 - tol || p > p1 + tol) return std::nullopt;
+    return std::clamp(p, p0, p1);
+}
+
 // The piece holding the parameter `p` and the piece's own parameter there, among `count`
 // pieces in parameter order given by `at(i)`: the first piece that ends after p (the last
 // piece at the end). None off the curve (beyond a tolerance of its parameter range).
@@ -403,12 +414,9 @@ std::optional<Locus> locateAmong(std::size_t count, PieceAt&& at, double p) {
     if (!finite(p) || count == 0) return std::nullopt;
     const Piece first = at(0), last = at(count - 1);
     double p0 = first.param(first.t0), p1 = last.param(last.t1);
-    double m = 1;
-    if (finite(p0)) m = std::max(m, std::fabs(p0));
-    if (finite(p1)) m = std::max(m, std::fabs(p1));
-    const double tol = 1e-9 * m;
-    if (p < p0 - tol || p > p1 + tol) return std::nullopt;
-    p = std::clamp(p, p0, p1);
+    const std::optional<double> on = onParamRange(p, p0, p1);
+    if (!on) return std::nullopt;
+    p = *on;
     std::size_t lo = 0, hi = count - 1;
     while (lo < hi) {
         std::size_t mid = lo + (hi - lo) / 2;
@@ -432,12 +440,9 @@ template <class PieceAt>
 std::optional<Locus> locatePolylineWithin(std::size_t count, PieceAt&& at, double p, double p0,
                                           double p1) {
     if (!finite(p) || count == 0) return std::nullopt;
-    double m = 1;
-    if (finite(p0)) m = std::max(m, std::fabs(p0));
-    if (finite(p1)) m = std::max(m, std::fabs(p1));
-    const double tol = 1e-9 * m;
-    if (p < p0 - tol || p > p1 + tol) return std::nullopt;
-    p = std::clamp(p, p0, p1);
+    const std::optional<double> on = onParamRange(p, p0, p1);
+    if (!on) return std::nullopt;
+    p = *on;
     std::size_t lo = p > 0 ? std::min(static_cast<std::size_t>(p), count - 1) : 0;
     Piece q = at(lo);
     while (lo > 0) {
