@@ -4,12 +4,15 @@
 // memory is its own; the table gives the stations, the ticks drawn, the time of the stations
 // and of the walk, the peak memory of the drawing before the walk and at the end.
 //
-//   bench_scarp [--sizes N,N,...] [--size N] [--json FILE] [--as-command]
+//   bench_scarp [--sizes N,N,...] [--size N] [--json FILE] [--as-command] [--in-process]
 //
 // --as-command runs the walk as the command does: inside one step of the host's undo journal,
 // the ticks tied into a group at the end (in the walk's time).
+// --in-process measures in this process instead of a child, so that a heap profiler run on
+// this program sees the walk (one size then gives the peaks; several add up).
 //
-// --json appends one line per size: {"bench": "scarp", "operation": "walk", "size": N,
+// --json appends one line per size: {"bench": "scarp", "operation": "walk" (or "command"
+// with --as-command), "size": N,
 // "seconds": stations and walk, "peak_bytes": ..., "stations": ..., "ticks": ...}.
 #include <sys/wait.h>
 #include <unistd.h>
@@ -42,6 +45,7 @@ using Clock = std::chrono::steady_clock;
 // straight and the others arcs bulging either way.
 std::unique_ptr<LwPolyline> edge(int n, double x0, double step, double y0, double wobble) {
     auto p = std::make_unique<LwPolyline>();
+    p->vertices.reserve(n);  // as the reader sizes them from the vertex count
     for (int i = 0; i < n; ++i) {
         LwVertex v;
         v.x = x0 + step * i;
@@ -108,7 +112,7 @@ Result measure(int n, bool asCommand) {
 int main(int argc, char** argv) {
     std::vector<int> sizes{1000, 10000, 100000};
     std::string json;
-    bool asCommand = false;
+    bool asCommand = false, inProcess = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view a = argv[i];
         if ((a == "--sizes" || a == "--size") && i + 1 < argc) {
@@ -120,9 +124,12 @@ int main(int argc, char** argv) {
             json = argv[++i];
         } else if (a == "--as-command") {
             asCommand = true;
+        } else if (a == "--in-process") {
+            inProcess = true;
         } else {
             std::fprintf(stderr,
-                         "usage: bench_scarp [--sizes N,N,...] [--json FILE] [--as-command]\n");
+                         "usage: bench_scarp [--sizes N,N,...] [--json FILE] [--as-command] "
+                         "[--in-process]\n");
             return 2;
         }
     }
@@ -130,21 +137,27 @@ int main(int argc, char** argv) {
                 "stations s", "walk s", "drawing MB", "peak MB");
     for (int n : sizes) {
         if (n < 2) continue;
-        int fds[2];
-        if (pipe(fds) != 0) return 1;
-        const pid_t child = fork();
-        if (child == 0) {
-            close(fds[0]);
-            const Result r = measure(n, asCommand);
-            if (write(fds[1], &r, sizeof r) != static_cast<ssize_t>(sizeof r)) _exit(1);
-            _exit(0);
-        }
-        close(fds[1]);
         Result r;
-        const bool got = read(fds[0], &r, sizeof r) == static_cast<ssize_t>(sizeof r);
-        close(fds[0]);
-        int status = 0;
-        waitpid(child, &status, 0);
+        bool got = true;
+        if (inProcess) {
+            r = measure(n, asCommand);
+        } else {
+            int fds[2];
+            if (pipe(fds) != 0) return 1;
+            const pid_t child = fork();
+            if (child == 0) {
+                close(fds[0]);
+                const Result mine = measure(n, asCommand);
+                if (write(fds[1], &mine, sizeof mine) != static_cast<ssize_t>(sizeof mine))
+                    _exit(1);
+                _exit(0);
+            }
+            close(fds[1]);
+            got = read(fds[0], &r, sizeof r) == static_cast<ssize_t>(sizeof r);
+            close(fds[0]);
+            int status = 0;
+            waitpid(child, &status, 0);
+        }
         if (!got) {
             std::printf("%9d   (failed)\n", n);
             continue;
@@ -157,11 +170,11 @@ int main(int argc, char** argv) {
             std::ofstream out(json, std::ios::app);
             char line[256];
             std::snprintf(line, sizeof line,
-                          "{\"bench\": \"scarp\", \"operation\": \"walk\", \"size\": %d, "
+                          "{\"bench\": \"scarp\", \"operation\": \"%s\", \"size\": %d, "
                           "\"seconds\": %.6f, \"peak_bytes\": %.0f, \"stations\": %zu, "
                           "\"ticks\": %zu}\n",
-                          r.vertices, r.stationSeconds + r.walkSeconds, r.peakKb * 1024.0,
-                          r.stations, r.ticks);
+                          asCommand ? "command" : "walk", r.vertices,
+                          r.stationSeconds + r.walkSeconds, r.peakKb * 1024.0, r.stations, r.ticks);
             out << line;
         }
     }

@@ -346,7 +346,8 @@ def main():
     peers = run_peers(exe, work, log, args.peer_entities) if args.peer_entities > 0 else None
     if os.path.exists(exe("bench_scarp")):
         for n in sizes:
-            run([exe("bench_scarp"), "--size", str(n), "--json", data], log)
+            # As the command runs it: one undo step, the ticks grouped at the end.
+            run([exe("bench_scarp"), "--size", str(n), "--as-command", "--json", data], log)
     if os.path.exists(exe("bench_schedule")):
         for n in sizes:
             run([exe("bench_schedule"), "--size", str(n), "--json", data], log)
@@ -433,7 +434,8 @@ def main():
                  "its limited side picked on the left (the mirrored line type).")
     if any(op.startswith("scarp:") for op, _ in rows):
         out += table("Scarp walk", "vertices per edge", rows, sizes, find("scarp:"), None,
-                     "Ticks between two long edges (polylines with arcs).")
+                     "Ticks between two long edges (polylines with arcs), as the command "
+                     "draws them: in one undo step, the ticks tied into a group at the end.")
     if any(op.startswith("schedule:") for op, _ in rows):
         out += table("Quantities schedule", "description blocks", rows, sizes, find("schedule:"),
                      None, "Descriptions of markings, arrows, signs, plates and signal heads with "
@@ -467,7 +469,7 @@ def main():
         "--json F` |",
         "| `bench_dxflib_count` | dxflib's parse-only read of a file, counting what it reads | "
         "`FILE.dxf` |",
-        "| `bench_scarp` | the scarp walk between two long edges | `--size N --json F` |",
+        "| `bench_scarp` | the scarp walk between two long edges, as the command draws it | `--size N --as-command --json F` (`--in-process` for a heap profiler) |",
         "| `bench_schedule` | the quantities schedule of a drawing of description blocks, and its "
         "CSV and JSON texts | `--size N --json F` |",
         "| `bench_plot` | building a drawing and plotting it to a 1600 × 1200 PNG, in a child process "
