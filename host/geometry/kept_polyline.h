@@ -1,6 +1,6 @@
 // The curve of a long lightweight polyline as the curve cache keeps it between questions: the
 // lengths of its segments, the running lengths before them and a box tree over blocks of
-// segments, some twenty bytes a vertex. The pieces themselves (some hundreds of bytes each with
+// segments, some twenty-five bytes a vertex. The pieces themselves (some hundreds of bytes each with
 // their boxes) are made from the vertices when a question reaches them: a question looks at a
 // handful, and a drawing of two million-vertex edges would otherwise hold a gigabyte of them.
 // The answers are those of the built curve: the same pieces, made by the same code, and of
@@ -20,8 +20,9 @@
 namespace wendu::host::curves {
 
 // Segments per leaf of the box tree: a question that reaches a block looks at its segments'
-// chords first and makes only the pieces that can hold the answer.
-inline constexpr std::size_t kSegmentsPerBlock = 4;
+// chords first and makes only the pieces that can hold the answer. Sixteen keep the tree at
+// some eight bytes a vertex (four: over thirty) and the walk of the scarp as fast.
+inline constexpr std::size_t kSegmentsPerBlock = 16;
 
 struct KeptPolyline {
     std::size_t segments = 0;
