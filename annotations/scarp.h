@@ -7,6 +7,7 @@
 
 #include "core/host.h"
 #include "drawing/double_array.h"
+#include "drawing/id_runs.h"
 #include "drawing/picked_curve.h"
 
 namespace wendu {
@@ -25,7 +26,7 @@ void ForgetScarpMemory();
 
 // One run of the command.
 struct ScarpRecord {
-    std::vector<ObjectId> tickIds;
+    IdRuns tickIds;           // in the order drawn
     UI_DoubleArray stations;  // top-edge parameters, ascending, no repeats
     PickedCurve top, bottom;
     double longFactor = 0.8;
