@@ -91,7 +91,9 @@ std::optional<KeptPolyline> keepPolyline(const LwPolyline& p) {
     const PolylinePieces pieces(p, kept.frame);
     kept.closed = p.closed;
     kept.segments = pieces.size();
-    kept.lengths.resize(kept.segments);
+    // Each segment's length goes where the running length after it will be, then the running
+    // lengths are summed in order in place: the same sums as one after another.
+    kept.before.resize(kept.segments + 1);
     const std::size_t blocks = (kept.segments + kSegmentsPerBlock - 1) / kSegmentsPerBlock;
     std::vector<Box> blockBoxes(blocks);
     std::vector<double> blockMagnitudes(blocks, 0);
@@ -131,7 +133,7 @@ std::optional<KeptPolyline> keepPolyline(const LwPolyline& p) {
                         part.ok = false;
                         break;
                     }
-                    kept.lengths[i] = l;
+                    kept.before[i + 1] = l;
                 }
             }
         });
@@ -149,11 +151,10 @@ std::optional<KeptPolyline> keepPolyline(const LwPolyline& p) {
     magnitude =
         std::max({magnitude, box.empty ? 0 : maxAbs(box.min), box.empty ? 0 : maxAbs(box.max)});
     kept.tol = 1e-9 * std::max(1.0, size) + 1e-14 * magnitude;
-    kept.before.resize(kept.segments + 1);
     double total = 0;
     kept.before[0] = 0;
     for (std::size_t i = 0; i < kept.segments; ++i) {
-        total += kept.lengths[i];
+        total += kept.before[i + 1];
         kept.before[i + 1] = total;
     }
     if (!(total > 1e-12 * std::max(1.0, magnitude))) return std::nullopt;
@@ -218,7 +219,8 @@ std::optional<double> paramAtDist(const KeptPolyline& kept, const KeptPieces& pi
         std::lower_bound(kept.before.begin() + 1, kept.before.end() - 1, dist) -
         kept.before.begin() - 1);
     const Piece q = pieces(i);
-    const double l = kept.lengths[i], before = kept.before[i];
+    // The piece's length made again as it was when kept (a straight's or an arc's: a product).
+    const double l = pieceLength(q, q.t0, q.t1), before = kept.before[i];
     const double s = std::clamp(dist - before, 0.0, l);
     const double t = finite(l) ? pieceParamAtLength(q, s, l) : q.t0 + s / norm(q.d);
     return q.param(t);

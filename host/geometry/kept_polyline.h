@@ -1,6 +1,6 @@
 // The curve of a long lightweight polyline as the curve cache keeps it between questions: the
-// lengths of its segments, the running lengths before them and a box tree over blocks of
-// segments, some twenty-five bytes a vertex. The pieces themselves (some hundreds of bytes each with
+// running lengths before its segments and a box tree over blocks of segments, some sixteen
+// bytes a vertex. The pieces themselves (some hundreds of bytes each with
 // their boxes) are made from the vertices when a question reaches them: a question looks at a
 // handful, and a drawing of two million-vertex edges would otherwise hold a gigabyte of them.
 // The answers are those of the built curve: the same pieces, made by the same code, and of
@@ -26,9 +26,8 @@ inline constexpr std::size_t kSegmentsPerBlock = 16;
 
 struct KeptPolyline {
     std::size_t segments = 0;
-    std::vector<double> lengths;  // of each segment's piece
-    std::vector<double> before;   // length before each piece, and the whole length last
-    double tol = 1e-9;            // as the built curve's
+    std::vector<double> before;  // length before each piece, and the whole length last
+    double tol = 1e-9;           // as the built curve's
     bool closed = false;
     double startParam = 0, endParam = 0;
     Frame frame;  // of the polyline's normal

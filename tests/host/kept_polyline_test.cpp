@@ -68,7 +68,6 @@ TEST(KeptPolyline, AnswersAreThoseOfTheBuiltCurve) {
         built->index = curves::buildIndex(*built);
         curves::Curve extended = curves::extended(*built);
         extended.index = curves::buildIndex(extended);
-        EXPECT_EQ(kept->lengths, built->lengths);
         EXPECT_EQ(kept->before, built->before);
         EXPECT_EQ(kept->tol, built->tol);
         EXPECT_EQ(kept->startParam, built->startParam());
@@ -76,6 +75,11 @@ TEST(KeptPolyline, AnswersAreThoseOfTheBuiltCurve) {
         curves::PieceMemo memo;
         const curves::KeptPieces pieces(*kept, p, false, &memo), far(*kept, p, true);
         ASSERT_EQ(pieces.size(), built->pieces.size());
+        // The kept curve makes a piece's length again from the piece when it needs it.
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            const curves::Piece q = pieces(i);
+            EXPECT_EQ(curves::pieceLength(q, q.t0, q.t1), built->lengths[i]) << i;
+        }
 
         const double end = built->endParam();
         for (double param : {-1.0, 0.0, 0.5, 1.0, 3.25, end * 0.37, end * 0.61, end - 1e-12,
