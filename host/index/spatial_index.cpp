@@ -24,6 +24,8 @@ using TreeValue = std::pair<TreeBox, Handle>;
 
 // Boxes are measured in chunks of at least this many entities, one thread each.
 constexpr std::size_t kEntitiesPerThread = 2000;
+// and at most this many at once (their boxes held until they go into the tree).
+constexpr std::size_t kEntitiesPerBatch = 1 << 18;
 
 TreeBox treeBox(const Box& b) {
     return {{b.min.x, b.min.y}, {b.max.x, b.max.y}};
@@ -61,16 +63,22 @@ SpatialIndex::~SpatialIndex() {
     if (!closed_) db_.removeListener(this);
 }
 
-void SpatialIndex::databaseReplaced() {
-    built_ = false;  // built again from the new contents at the next question
+void SpatialIndex::forgetAll() {
     tree_->rtree.clear();
     tree_->anchors.clear();
     anchors_.clear();
     entries_.clear();
-    dirty_.clear();
+    marked_ = {};
+    appended_.clear();
+    appendedErased_ = false;
     changedBlocks_.clear();
     references_.clear();
     referenced_.clear();
+}
+
+void SpatialIndex::databaseReplaced() {
+    built_ = false;  // built again from the new contents at the next question
+    forgetAll();
 }
 
 void SpatialIndex::databaseClosed() {
@@ -90,14 +98,24 @@ void SpatialIndex::objectChanged(const Object& object) {
 
 void SpatialIndex::objectErased(const Object& object) {
     if (!built_) return;
-    if (object.owner == modelSpace_ && entries_.count(object.handle)) {
-        removeFromTree(object.handle);
-        forgetReference(object.handle);
-        entries_.erase(object.handle);
-        dirty_.erase(object.handle);
-        return;
+    if (object.owner == modelSpace_) {
+        if (entries_.find(object.handle)) {
+            removeFromTree(object.handle);
+            forgetReference(object.handle);
+            entries_.erase(object.handle);
+            return;
+        }
+        // Perhaps one appended since the last question: the runs still hold it, and it may
+        // be appended again (put back) after others.
+        if (!appended_.empty()) appendedErased_ = true;
     }
     mark(object, false);
+}
+
+void SpatialIndex::markEntry(Handle h, IndexEntry& entry) {
+    if (entry.dirty) return;
+    entry.dirty = 1;
+    marked_.push_back(h);
 }
 
 void SpatialIndex::mark(const Object& object, bool added) {
@@ -111,9 +129,10 @@ void SpatialIndex::mark(const Object& object, bool added) {
     if (!owner) return;
     if (owner->kind == Kind::BlockRecord) {
         if (owner->handle == modelSpace_) {
-            if (added && !entries_.count(object.handle))
-                entries_[object.handle].order = nextOrder_++;
-            if (entries_.count(object.handle)) dirty_.insert(object.handle);
+            if (IndexEntry* entry = entries_.find(object.handle))
+                markEntry(object.handle, *entry);
+            else if (added)
+                appended_.push(object.handle);  // measured when next asked, changed or not
         } else {
             changedBlocks_.insert(foldNameCase(static_cast<const BlockRecord*>(owner)->name));
         }
@@ -147,10 +166,17 @@ void SpatialIndex::removeFromTree(Handle h) {
         tree_->anchors.remove(TreeValue{TreeBox(at, at), h});
         anchors_.erase(a);
     }
-    auto it = entries_.find(h);
-    if (it == entries_.end() || it->second.box.empty) return;
-    tree_->rtree.remove(TreeValue{treeBox(it->second.box), h});
-    it->second.box = Box{};
+    IndexEntry* entry = entries_.find(h);
+    if (!entry || !entry->boxed) return;
+    tree_->rtree.remove(TreeValue{treeBox(entry->box()), h});
+    entry->boxed = 0;
+}
+
+void SpatialIndex::rememberReference(Handle h, const Entity& e) {
+    if (e.kind != Kind::Insert) return;
+    std::string name = foldNameCase(static_cast<const Insert&>(e).block);
+    references_[name].insert(h);
+    referenced_[h] = std::move(name);
 }
 
 void SpatialIndex::forgetReference(Handle h) {
@@ -164,87 +190,131 @@ void SpatialIndex::forgetReference(Handle h) {
 }
 
 void SpatialIndex::refresh(Handle h) {
-    auto it = entries_.find(h);
-    if (it == entries_.end()) return;
+    IndexEntry* entry = entries_.find(h);
+    if (!entry) return;
+    entry->dirty = 0;
     removeFromTree(h);
     forgetReference(h);
     auto* e = db_.getAs<Entity>(h);
     if (!e || e->owner != modelSpace_) {
-        entries_.erase(it);
+        entries_.erase(h);
         return;
     }
-    if (e->kind == Kind::Insert) {
-        std::string name = foldNameCase(static_cast<const Insert*>(e)->block);
-        references_[name].insert(h);
-        referenced_[h] = std::move(name);
-    }
-    Box box = entityFiniteBox(db_, *e, metrics_, it->second.exactOnly);
-    it->second.box = box;
+    rememberReference(h, *e);
+    bool exactOnly = false;
+    const Box box = entityFiniteBox(db_, *e, metrics_, exactOnly);
+    entry->exactOnly = exactOnly ? 1 : 0;
+    entry->setBox(box);
     if (!box.empty) tree_->rtree.insert(TreeValue{treeBox(box), h});
     keepAnchor(h, *e, box);
 }
 
 void SpatialIndex::build() {
+    forgetAll();
     built_ = true;
     modelSpace_ = db_.modelSpace();
-    entries_.clear();
-    references_.clear();
-    referenced_.clear();
-    dirty_.clear();
-    changedBlocks_.clear();
-    anchors_.clear();
-    tree_->anchors.clear();
     auto* space = db_.getAs<BlockRecord>(modelSpace_);
+    if (space) addEntries({space->entities.begin(), space->entities.end()}, true);
+}
+
+void SpatialIndex::takeAppended() {
+    if (appended_.empty()) return;
     std::vector<Handle> handles;
-    if (space) handles.assign(space->entities.begin(), space->entities.end());
-    // Boxes on all cores.
-    std::vector<Box> boxes(handles.size());
-    std::vector<char> exact(handles.size(), 0);
-    std::vector<const Entity*> entities(handles.size());
-    for (std::size_t i = 0; i < handles.size(); ++i) entities[i] = db_.getAs<Entity>(handles[i]);
+    handles.reserve(appended_.size());
+    appended_.forEach([&](Handle h) { handles.push_back(h); });
+    appended_.clear();
+    if (appendedErased_) {
+        // Appended, erased and appended again: its place is where it came last.
+        std::vector<std::pair<Handle, std::size_t>> seen;
+        seen.reserve(handles.size());
+        for (std::size_t i = 0; i < handles.size(); ++i) seen.emplace_back(handles[i], i);
+        std::sort(seen.begin(), seen.end());
+        std::vector<char> keep(handles.size(), 1);
+        for (std::size_t i = 0; i + 1 < seen.size(); ++i)
+            if (seen[i].first == seen[i + 1].first) keep[seen[i].second] = 0;
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < handles.size(); ++i)
+            if (keep[i]) handles[kept++] = handles[i];
+        handles.resize(kept);
+        appendedErased_ = false;
+    }
+    addEntries(std::move(handles), false);
+}
+
+void SpatialIndex::addEntries(std::vector<Handle> handles, bool wholeSpace) {
+    if (handles.empty()) return;
+    entries_.reserve(*std::max_element(handles.begin(), handles.end()), handles.size());
+    // Many at once (the first question, or what a command appended in thousands): one packed
+    // tree of all, built in one pass, smaller and better than inserting them one by one.
+    const bool repack = 2 * handles.size() >= tree_->rtree.size();
+    std::vector<TreeValue> values;
+    if (repack) {
+        values.reserve(tree_->rtree.size() + handles.size());
+        values.assign(tree_->rtree.begin(), tree_->rtree.end());
+        tree_->rtree.clear();
+    }
     // Texts and block references lay out texts: the other threads with metrics of their own
     // in the same fonts (a text metrics is not shared between threads).
     std::vector<std::string> folders;
     if (metrics_) folders = metrics_->fontFolders();
-    auto boxesOf = [&](std::size_t from, std::size_t to, bool own) {
-        std::unique_ptr<TextMetrics> local;
-        for (std::size_t i = from; i < to; ++i) {
+    // Boxes on all cores, a batch at a time so that what they are measured into stays small.
+    std::vector<const Entity*> entities;
+    std::vector<Box> boxes;
+    std::vector<char> exact;
+    for (std::size_t first = 0; first < handles.size(); first += kEntitiesPerBatch) {
+        const std::size_t n = std::min(kEntitiesPerBatch, handles.size() - first);
+        const Handle* batch = handles.data() + first;
+        entities.assign(n, nullptr);
+        boxes.assign(n, Box{});
+        exact.assign(n, 0);
+        for (std::size_t i = 0; i < n; ++i) {
+            auto* e = db_.getAs<Entity>(batch[i]);
+            // Appended ones may have gone since, or moved into a block.
+            if (e && (wholeSpace || e->owner == modelSpace_)) entities[i] = e;
+        }
+        auto boxesOf = [&](std::size_t from, std::size_t to, bool own) {
+            std::unique_ptr<TextMetrics> local;
+            for (std::size_t i = from; i < to; ++i) {
+                const Entity* e = entities[i];
+                if (!e) continue;
+                TextMetrics* m = metrics_;
+                if (own && !outlinedWithoutText(e->kind)) {
+                    if (!local) local = std::make_unique<TextMetrics>(folders);
+                    m = local.get();
+                }
+                bool flag = false;
+                boxes[i] = entityFiniteBox(db_, *e, m, flag);
+                exact[i] = flag;
+            }
+        };
+        // The calling thread's chunk uses the host's metrics; the others make their own.
+        parallelChunks(n, kEntitiesPerThread, [&](std::size_t from, std::size_t to, unsigned k) {
+            boxesOf(from, to, k > 0);
+        });
+        for (std::size_t i = 0; i < n; ++i) {
             const Entity* e = entities[i];
             if (!e) continue;
-            TextMetrics* m = metrics_;
-            if (own && !outlinedWithoutText(e->kind)) {
-                if (!local) local = std::make_unique<TextMetrics>(folders);
-                m = local.get();
+            const Handle h = batch[i];
+            if (IndexEntry* old = entries_.find(h)) {
+                markEntry(h, *old);  // told twice that it came: it keeps its first place
+                continue;
             }
-            bool flag = false;
-            boxes[i] = entityFiniteBox(db_, *e, m, flag);
-            exact[i] = flag;
+            IndexEntry& entry = entries_.add(h);
+            entry.order = nextOrder_++;
+            entry.setBox(boxes[i]);
+            entry.exactOnly = exact[i] ? 1 : 0;
+            rememberReference(h, *e);
+            if (!boxes[i].empty) {
+                if (repack)
+                    values.emplace_back(treeBox(boxes[i]), h);
+                else
+                    tree_->rtree.insert(TreeValue{treeBox(boxes[i]), h});
+            }
+            keepAnchor(h, *e, boxes[i]);
         }
-    };
-    // The calling thread's chunk uses the host's metrics; the others make their own.
-    parallelChunks(handles.size(), kEntitiesPerThread,
-                   [&](std::size_t from, std::size_t to, unsigned k) { boxesOf(from, to, k > 0); });
-
-    std::vector<TreeValue> values;
-    values.reserve(handles.size());
-    entries_.reserve(handles.size());
-    for (std::size_t i = 0; i < handles.size(); ++i) {
-        const Entity* e = entities[i];
-        if (!e) continue;
-        Entry& entry = entries_[handles[i]];
-        entry.order = nextOrder_++;
-        if (e->kind == Kind::Insert) {
-            std::string name = foldNameCase(static_cast<const Insert*>(e)->block);
-            references_[name].insert(handles[i]);
-            referenced_[handles[i]] = std::move(name);
-        }
-        entry.box = boxes[i];
-        entry.exactOnly = exact[i] != 0;
-        if (!entry.box.empty) values.emplace_back(treeBox(entry.box), handles[i]);
-        keepAnchor(handles[i], *e, entry.box);
     }
     // The packing constructor: one pass, a better tree than inserting one by one.
-    tree_->rtree = decltype(tree_->rtree)(values.begin(), values.end());
+    if (repack) tree_->rtree = decltype(tree_->rtree)(values.begin(), values.end());
 }
 
 void SpatialIndex::markBlockReferences() {
@@ -272,7 +342,8 @@ void SpatialIndex::markBlockReferences() {
     }
     for (const std::string& name : changed)
         if (auto it = references_.find(name); it != references_.end())
-            dirty_.insert(it->second.begin(), it->second.end());
+            for (Handle h : it->second)
+                if (IndexEntry* entry = entries_.find(h)) markEntry(h, *entry);
 }
 
 void SpatialIndex::update() {
@@ -282,9 +353,11 @@ void SpatialIndex::update() {
         return;
     }
     markBlockReferences();
-    std::unordered_set<Handle> dirty = std::move(dirty_);
-    dirty_.clear();
-    for (Handle h : dirty) refresh(h);
+    takeAppended();
+    std::vector<Handle> marked = std::move(marked_);
+    marked_.clear();
+    for (Handle h : marked)
+        if (IndexEntry* entry = entries_.find(h); entry && entry->dirty) refresh(h);
 }
 
 // ---- questions -----------------------------------------------------------------------------
@@ -294,7 +367,7 @@ std::vector<Handle> SpatialIndex::inDrawingOrder(std::vector<Handle> handles) co
     // sorts a million of them.
     std::vector<std::pair<std::uint64_t, Handle>> placed;
     placed.reserve(handles.size());
-    for (Handle h : handles) placed.emplace_back(entries_.at(h).order, h);
+    for (Handle h : handles) placed.emplace_back(orderOf(h), h);
     std::sort(placed.begin(), placed.end());
     for (std::size_t i = 0; i < placed.size(); ++i) handles[i] = placed[i].second;
     return handles;
@@ -352,7 +425,7 @@ std::vector<SpatialIndex::Hit> SpatialIndex::within(const Vec3& p, double radius
     // Nearest first; equally near: the later one first, as a pick takes it.
     std::stable_sort(hits.begin(), hits.end(), [&](const Hit& a, const Hit& b) {
         if (a.distance != b.distance) return a.distance < b.distance;
-        return entries_.at(a.handle).order > entries_.at(b.handle).order;
+        return orderOf(a.handle) > orderOf(b.handle);
     });
     return hits;
 }
@@ -367,8 +440,8 @@ std::vector<Handle> SpatialIndex::select(const Box& window, bool crossing) {
     if (window.empty || closed_) return out;
     Box w = normalized(window);
     for (Handle h : query(w)) {
-        const Entry& entry = entries_.at(h);
-        if (!entry.exactOnly && boxInside(entry.box, w)) {
+        const IndexEntry& entry = *entries_.find(h);
+        if (!entry.exactOnly && boxInside(entry.box(), w)) {
             out.push_back(h);  // wholly inside: no need to look closer
             continue;
         }
@@ -387,9 +460,9 @@ std::optional<Box> SpatialIndex::bounds(Handle h) {
 }
 
 std::optional<Box> SpatialIndex::boundsAsIs(Handle h) const {
-    auto it = entries_.find(h);
-    if (it == entries_.end() || it->second.box.empty) return std::nullopt;
-    return it->second.box;
+    const IndexEntry* entry = entries_.find(h);
+    if (!entry || !entry->boxed) return std::nullopt;
+    return entry->box();
 }
 
 Box SpatialIndex::extents() {

@@ -27,6 +27,8 @@
 
 #include "host/database/database.h"
 #include "host/geometry/entity_outline.h"
+#include "host/index/handle_runs.h"
+#include "host/index/index_entries.h"
 
 namespace wendu::host {
 
@@ -87,23 +89,28 @@ class SpatialIndex : private DatabaseListener {
     void objectErased(const Object& object) override;
     void databaseReplaced() override;
     void databaseClosed() override;
-    // What an event concerns: a model-space entity marked, or a block definition changed.
+    // What an event concerns: a model-space entity marked or appended, or a block definition
+    // changed.
     void mark(const Object& object, bool added);
+    void markEntry(Handle h, IndexEntry& entry);
+    void forgetAll();
     void build();
+    // Measures the appended entities and puts them in the tree.
+    void takeAppended();
+    // Entries for entities that have none, their boxes in the tree; `wholeSpace`: all of
+    // model space, as it lists them.
+    void addEntries(std::vector<Handle> handles, bool wholeSpace);
     void refresh(Handle h);
     void removeFromTree(Handle h);
     // A block reference's insertion point kept when its box does not hold it.
     void keepAnchor(Handle h, const Entity& e, const Box& box);
+    void rememberReference(Handle h, const Entity& e);
     void forgetReference(Handle h);
     void markBlockReferences();
     std::vector<Chain> outlineOf(const Entity& e) const;
     std::vector<Handle> inDrawingOrder(std::vector<Handle> handles) const;
+    std::uint64_t orderOf(Handle h) const { return entries_.find(h)->order; }
 
-    struct Entry {
-        std::uint64_t order = 0;  // position in model space, kept while the entity lives
-        Box box;                  // empty: not in the tree (nothing to outline)
-        bool exactOnly = false;   // its outline has points that are not finite
-    };
     struct Tree;  // the R-tree of boxes and handles
 
     Database& db_;
@@ -113,8 +120,13 @@ class SpatialIndex : private DatabaseListener {
     bool closed_ = false;  // the database is gone: nothing is found any more
     Handle modelSpace_ = 0;
     std::uint64_t nextOrder_ = 0;
-    std::unordered_map<Handle, Entry> entries_;
-    std::unordered_set<Handle> dirty_;
+    IndexEntries entries_;
+    // Entities in the tree changed since the last question (their entries marked dirty).
+    std::vector<Handle> marked_;
+    // Entities appended to model space since the last question, without entries yet.
+    HandleRuns appended_;
+    // One of the appended ones was erased: it may come again later in the runs.
+    bool appendedErased_ = false;
     std::unordered_set<std::string> changedBlocks_;  // folded names
     // Block references of model space by the folded name of the block they draw.
     std::unordered_map<std::string, std::unordered_set<Handle>> references_;

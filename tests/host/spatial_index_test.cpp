@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/database/database.h"
+#include "host/database/ocs.h"
 #include "host/geometry/entity_outline.h"
 
 namespace wendu::host {
@@ -86,24 +87,29 @@ class RandomDrawing {
     double coordinate() { return std::uniform_real_distribution<double>(0, 100)(random_); }
     int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
 
-    Handle addOne() {
+    // A random entity at the end of model space, under `wanted` when that handle is free.
+    Handle addOne(Handle wanted = 0) {
+        auto append = [&](std::unique_ptr<Entity> e) {
+            e->handle = wanted;
+            return db_.appendToModelSpace(std::move(e));
+        };
         double x = coordinate(), y = coordinate();
         switch (below(7)) {
             case 0: {
                 auto l = std::make_unique<Line>();
                 l->start = {x, y, 0}, l->end = {x + below(9) - 4, y + below(9) - 4, 0};
-                return db_.appendToModelSpace(std::move(l));
+                return append(std::move(l));
             }
             case 1: {
                 auto c = std::make_unique<Circle>();
                 c->center = {x, y, 0}, c->radius = 0.5 + below(4);
-                return db_.appendToModelSpace(std::move(c));
+                return append(std::move(c));
             }
             case 2: {
                 auto a = std::make_unique<Arc>();
                 a->center = {x, y, 0}, a->radius = 1 + below(3);
                 a->startAngle = below(360), a->endAngle = below(360);
-                return db_.appendToModelSpace(std::move(a));
+                return append(std::move(a));
             }
             case 3: {
                 auto p = std::make_unique<LwPolyline>();
@@ -111,16 +117,16 @@ class RandomDrawing {
                     p->vertices.push_back(
                         {x + i * 2.0, y + below(5) - 2.0, 0, 0, (below(3) - 1) * 0.5});
                 p->closed = below(2) == 0;
-                return db_.appendToModelSpace(std::move(p));
+                return append(std::move(p));
             }
             case 4: {
                 auto pt = std::make_unique<PointEntity>();
                 pt->position = {x, y, 0};
-                return db_.appendToModelSpace(std::move(pt));
+                return append(std::move(pt));
             }
             case 5: {
                 auto p = std::make_unique<Polyline>();
-                Handle h = db_.appendToModelSpace(std::move(p));
+                Handle h = append(std::move(p));
                 for (int i = 0; i < 2 + below(3); ++i) {
                     auto v = std::make_unique<Vertex>();
                     v->position = {x + i * 1.5, y + below(3), 0};
@@ -134,7 +140,7 @@ class RandomDrawing {
                 ref->position = {x, y, 0};
                 ref->rotation = below(360);
                 ref->scale = {0.5 + below(3), 0.5 + below(3), 1};
-                return db_.appendToModelSpace(std::move(ref));
+                return append(std::move(ref));
             }
         }
     }
@@ -296,6 +302,149 @@ TEST(SpatialIndex, EntitiesWithoutAnOutlineAreNeverFound) {
     p->vertices = {{0, 0, 0, 0, 0}, {1, 0, 0, 0, 0}};
     db.touch(nothing);
     EXPECT_EQ(index.nearest({0.5, 0, 0}, 0.1).handle, nothing);
+}
+
+// Every answer of the index against the scan: besides the picks and selections, each entity's
+// box, the extents, the size, the insertion points found outside their boxes, the as-is
+// answers after update(), and nothing for entities gone.
+void expectEveryAnswer(RandomDrawing& drawing, SpatialIndex& index, const std::vector<Handle>& gone,
+                       const std::string& when) {
+    expectSameAnswers(drawing, index, when);
+    const Database& db = drawing.db();
+    LinearScan scan{db};
+    Box all;
+    std::size_t boxed = 0;
+    std::vector<Handle> anchored;
+    for (Handle h : scan.model()) {
+        const Entity& e = *db.getAs<Entity>(h);
+        const Box b = outlineBox(entityOutline(db, e));
+        const auto got = index.bounds(h);
+        ASSERT_EQ(got.has_value(), !b.empty) << when << ": box of " << h;
+        if (got) {
+            EXPECT_EQ(got->min.x, b.min.x) << when << ": box of " << h;
+            EXPECT_EQ(got->min.y, b.min.y) << when << ": box of " << h;
+            EXPECT_EQ(got->max.x, b.max.x) << when << ": box of " << h;
+            EXPECT_EQ(got->max.y, b.max.y) << when << ": box of " << h;
+            all.add({b.min.x, b.min.y, 0});
+            all.add({b.max.x, b.max.y, 0});
+            ++boxed;
+        }
+        if (e.kind == Kind::Insert) {
+            const auto& insert = static_cast<const Insert&>(e);
+            const Vec3 at = ocsToWcs(insert.position, insert.normal);
+            if (b.empty || at.x < b.min.x || at.x > b.max.x || at.y < b.min.y || at.y > b.max.y)
+                anchored.push_back(h);
+        }
+    }
+    for (Handle h : gone) {
+        if (db.get(h)) continue;  // put back
+        EXPECT_FALSE(index.bounds(h).has_value()) << when << ": erased " << h;
+    }
+    EXPECT_EQ(index.size(), boxed) << when;
+    const Box extents = index.extents();
+    ASSERT_EQ(extents.empty, all.empty) << when;
+    if (!all.empty) {
+        EXPECT_EQ(extents.min.x, all.min.x) << when;
+        EXPECT_EQ(extents.min.y, all.min.y) << when;
+        EXPECT_EQ(extents.max.x, all.max.x) << when;
+        EXPECT_EQ(extents.max.y, all.max.y) << when;
+    }
+    EXPECT_EQ(index.anchoredIn(box(-1e9, -1e9, 1e9, 1e9)), anchored) << when;
+    // Read as they stand once brought up to date, as the plot's threads read them.
+    index.update();
+    const Box w = box(20, 20, 70, 60);
+    EXPECT_EQ(index.queryAsIs(w), scan.query(w)) << when;
+    for (Handle h : scan.model()) {
+        const auto asIs = index.boundsAsIs(h);
+        const auto now = index.bounds(h);
+        ASSERT_EQ(asIs.has_value(), now.has_value()) << when;
+        if (asIs) {
+            EXPECT_EQ(asIs->min.x, now->min.x) << when;
+        }
+    }
+}
+
+// A drawing built, then appended to, changed, erased and appended again in interleaved
+// orders, the index asked in between or not; with the handles a database gives out, and with
+// handles far beyond them (a file numbers its objects as it likes).
+TEST(SpatialIndex, AnswersAsAScanThroughInterleavedEdits) {
+    struct Case {
+        const char* name;
+        // '?' every question; 'a' 25 appended (inserted into the tree one by one), 'A' 400
+        // (the tree packed anew); 'e' 8 erased; 'm' 8 changed in place; 'b' a block changed;
+        // 'p' 5 erased and put back under their own handles; 'P' the last appended erased and
+        // put back after three others.
+        const char* steps;
+    };
+    const Case cases[] = {
+        {"appended after the build", "?a?A?"},
+        {"appended, changed and erased before the first question", "aAem?"},
+        {"appended and erased before a question", "?ae?Ae?"},
+        {"put back before a question", "?ap?aP?"},
+        {"every edit asked about", "?a?e?m?b?p?P?A?"},
+        {"many edits, one question", "?aeAmbpPaemb?"},
+        {"blocks changed under appended references", "?abAb?mb?"},
+    };
+    for (bool sparse : {false, true}) {
+        for (const Case& c : cases) {
+            RandomDrawing drawing(17);
+            Handle far = Handle{1} << 40;
+            // Sparse: every other entity under a handle far beyond all others, gaps between.
+            auto handleFor = [&](int i) -> Handle {
+                if (!sparse || i % 2) return 0;
+                far += 1000 + static_cast<Handle>(drawing.below(100000));
+                return far;
+            };
+            int added = 0;
+            for (; added < 150; ++added) drawing.addOne(handleFor(added));
+            SpatialIndex index(drawing.db());
+            std::vector<Handle> gone;
+            Handle last = 0;
+            auto eraseSome = [&](int n) {
+                for (int i = 0; i < n; ++i)
+                    if (Handle h = drawing.anyEntity()) drawing.db().erase(h), gone.push_back(h);
+            };
+            int step = 0;
+            for (const char* s = c.steps; *s; ++s, ++step) {
+                const std::string when = std::string(c.name) + (sparse ? ", sparse" : ", dense") +
+                                         ", step " + std::to_string(step) + " '" + *s + "'";
+                switch (*s) {
+                    case '?':
+                        expectEveryAnswer(drawing, index, gone, when);
+                        break;
+                    case 'a':
+                    case 'A':
+                        for (int i = 0; i < (*s == 'a' ? 25 : 400); ++i)
+                            last = drawing.addOne(handleFor(added++));
+                        break;
+                    case 'e':
+                        eraseSome(8);
+                        break;
+                    case 'm':
+                        for (int i = 0; i < 8; ++i)
+                            if (Handle h = drawing.anyEntity()) drawing.move(h);
+                        break;
+                    case 'b':
+                        drawing.changeBlock();
+                        break;
+                    case 'p':
+                        for (int i = 0; i < 5; ++i)
+                            if (Handle h = drawing.anyEntity()) {
+                                drawing.db().erase(h);
+                                ASSERT_EQ(drawing.addOne(h), h) << when;
+                            }
+                        break;
+                    case 'P':
+                        if (!last || !drawing.db().get(last)) break;
+                        drawing.db().erase(last);
+                        for (int i = 0; i < 3; ++i) drawing.addOne(handleFor(added++));
+                        ASSERT_EQ(drawing.addOne(last), last) << when;
+                        break;
+                }
+                if (HasFatalFailure()) return;
+            }
+        }
+    }
 }
 
 }  // namespace
