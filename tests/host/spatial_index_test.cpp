@@ -385,13 +385,17 @@ TEST(SpatialIndex, AnswersAsAScanThroughInterleavedEdits) {
         {"many edits, one question", "?aeAmbpPaemb?"},
         {"blocks changed under appended references", "?abAb?mb?"},
     };
-    for (bool sparse : {false, true}) {
+    // How the entities are numbered: as the database gives handles out; every other one far
+    // beyond all others; or every other one a little beyond the others, where the array by
+    // handle reaches later as the drawing grows.
+    enum class Numbering { Dense, Far, Near };
+    for (Numbering numbering : {Numbering::Dense, Numbering::Far, Numbering::Near}) {
         for (const Case& c : cases) {
             RandomDrawing drawing(17);
             Handle far = Handle{1} << 40;
-            // Sparse: every other entity under a handle far beyond all others, gaps between.
             auto handleFor = [&](int i) -> Handle {
-                if (!sparse || i % 2) return 0;
+                if (numbering == Numbering::Dense || i % 2) return 0;
+                if (numbering == Numbering::Near) return 4500 + drawing.below(3000);
                 far += 1000 + static_cast<Handle>(drawing.below(100000));
                 return far;
             };
@@ -406,8 +410,9 @@ TEST(SpatialIndex, AnswersAsAScanThroughInterleavedEdits) {
             };
             int step = 0;
             for (const char* s = c.steps; *s; ++s, ++step) {
-                const std::string when = std::string(c.name) + (sparse ? ", sparse" : ", dense") +
-                                         ", step " + std::to_string(step) + " '" + *s + "'";
+                const std::string when = std::string(c.name) + ", numbering " +
+                                         std::to_string(static_cast<int>(numbering)) + ", step " +
+                                         std::to_string(step) + " '" + *s + "'";
                 switch (*s) {
                     case '?':
                         expectEveryAnswer(drawing, index, gone, when);
