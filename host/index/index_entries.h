@@ -71,11 +71,14 @@ class IndexEntries {
         far_ = {};
         count_ = 0;
     }
-    // Room for `more` entries up to handle `highest` without growing the array step by step
-    // (each step would hold the old array and the new one at once).
-    void reserve(Handle highest, std::size_t more) {
-        if (highest < nearLimit(count_ + more) && highest >= near_.capacity())
-            near_.reserve(static_cast<std::size_t>(highest) + 1);
+    // Room for entries of these handles without growing the array step by step (each step
+    // would hold the old array and the new one at once).
+    void reserveFor(const std::vector<Handle>& handles) {
+        const Handle limit = nearLimit(count_ + handles.size());
+        Handle highest = 0;
+        for (Handle h : handles)
+            if (h < limit && h > highest) highest = h;
+        if (highest >= near_.capacity()) near_.reserve(static_cast<std::size_t>(highest) + 1);
     }
     std::size_t size() const { return count_; }
 

@@ -243,7 +243,7 @@ void SpatialIndex::takeAppended() {
 
 void SpatialIndex::addEntries(std::vector<Handle> handles, bool wholeSpace) {
     if (handles.empty()) return;
-    entries_.reserve(*std::max_element(handles.begin(), handles.end()), handles.size());
+    entries_.reserveFor(handles);
     // Many at once (the first question, or what a command appended in thousands): one packed
     // tree of all, built in one pass, smaller and better than inserting them one by one.
     const bool repack = 2 * handles.size() >= tree_->rtree.size();
@@ -313,8 +313,14 @@ void SpatialIndex::addEntries(std::vector<Handle> handles, bool wholeSpace) {
             keepAnchor(h, *e, boxes[i]);
         }
     }
-    // The packing constructor: one pass, a better tree than inserting one by one.
-    if (repack) tree_->rtree = decltype(tree_->rtree)(values.begin(), values.end());
+    if (!repack) return;
+    // The packing constructor: one pass, a better tree than inserting one by one. What the
+    // boxes were measured into goes first.
+    handles = {};
+    entities = {};
+    boxes = {};
+    exact = {};
+    tree_->rtree = decltype(tree_->rtree)(values.begin(), values.end());
 }
 
 void SpatialIndex::markBlockReferences() {
