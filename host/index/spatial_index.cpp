@@ -4,6 +4,7 @@
 #include <boost/geometry.hpp>
 #include <boost/geometry/index/rtree.hpp>
 #include <boost/iterator/function_output_iterator.hpp>
+#include <boost/iterator/transform_iterator.hpp>
 #include <cmath>
 
 #include "host/database/name_case.h"
@@ -46,6 +47,13 @@ Box normalized(const Box& b) {
     n.add({std::max(b.min.x, b.max.x), std::max(b.min.y, b.max.y), 0});
     return n;
 }
+
+// An entity's value in the tree, from its entry. A type of its own, not a lambda: the tree's
+// packing sorts iterators that hold it.
+struct TreeValueOf {
+    const IndexEntries* entries;
+    TreeValue operator()(Handle h) const { return {treeBox(entries->find(h)->box()), h}; }
+};
 
 }  // namespace
 
@@ -247,10 +255,12 @@ void SpatialIndex::addEntries(std::vector<Handle> handles, bool wholeSpace) {
     // Many at once (the first question, or what a command appended in thousands): one packed
     // tree of all, built in one pass, smaller and better than inserting them one by one.
     const bool repack = 2 * handles.size() >= tree_->rtree.size();
-    std::vector<TreeValue> values;
+    // What goes into the packed tree: its handles only, their boxes read from the entries as
+    // the tree takes them (a fifth of the bytes of boxes and handles held beside the tree).
+    std::vector<Handle> packed;
     if (repack) {
-        values.reserve(tree_->rtree.size() + handles.size());
-        values.assign(tree_->rtree.begin(), tree_->rtree.end());
+        packed.reserve(tree_->rtree.size() + handles.size());
+        for (const TreeValue& v : tree_->rtree) packed.push_back(v.second);
         tree_->rtree.clear();
     }
     // Texts and block references lay out texts: the other threads with metrics of their own
@@ -306,7 +316,7 @@ void SpatialIndex::addEntries(std::vector<Handle> handles, bool wholeSpace) {
             rememberReference(h, *e);
             if (!boxes[i].empty) {
                 if (repack)
-                    values.emplace_back(treeBox(boxes[i]), h);
+                    packed.push_back(h);
                 else
                     tree_->rtree.insert(TreeValue{treeBox(boxes[i]), h});
             }
@@ -320,7 +330,9 @@ void SpatialIndex::addEntries(std::vector<Handle> handles, bool wholeSpace) {
     entities = {};
     boxes = {};
     exact = {};
-    tree_->rtree = decltype(tree_->rtree)(values.begin(), values.end());
+    const TreeValueOf valueOf{&entries_};
+    tree_->rtree = decltype(tree_->rtree)(boost::make_transform_iterator(packed.begin(), valueOf),
+                                          boost::make_transform_iterator(packed.end(), valueOf));
 }
 
 void SpatialIndex::markBlockReferences() {
