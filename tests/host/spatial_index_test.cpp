@@ -10,6 +10,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/database/database.h"
@@ -450,6 +451,41 @@ TEST(SpatialIndex, AnswersAsAScanThroughInterleavedEdits) {
             }
         }
     }
+}
+
+TEST(SpatialIndex, SeveralThreadsReadTheTreeAsItStandsAfterUpdate) {
+    // Built, then appended to and changed: update() takes it all in, and then threads reading
+    // at once see what one thread sees.
+    RandomDrawing drawing(5);
+    for (int i = 0; i < 3000; ++i) drawing.addOne();
+    SpatialIndex index(drawing.db());
+    index.update();
+    for (int i = 0; i < 2000; ++i) drawing.addOne();
+    for (int i = 0; i < 300; ++i)
+        if (Handle h = drawing.anyEntity()) drawing.move(h);
+    index.update();
+    LinearScan scan{drawing.db()};
+    const std::vector<Handle> model = scan.model();
+    std::vector<Box> windows;
+    for (int i = 0; i < 8; ++i) {
+        const double x = drawing.coordinate(), y = drawing.coordinate();
+        windows.push_back(box(x, y, x + 15, y + 15));
+    }
+    std::vector<std::vector<Handle>> want;
+    for (const Box& w : windows) want.push_back(scan.query(w));
+    std::vector<int> wrong(4, 0);
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 4; ++t)
+        readers.emplace_back([&, t] {
+            for (int round = 0; round < 5; ++round) {
+                for (std::size_t i = 0; i < windows.size(); ++i)
+                    if (index.queryAsIs(windows[i]) != want[i]) ++wrong[t];
+                for (Handle h : model)
+                    if (!index.boundsAsIs(h)) ++wrong[t];
+            }
+        });
+    for (auto& r : readers) r.join();
+    EXPECT_EQ(wrong, std::vector<int>(4, 0));
 }
 
 }  // namespace
