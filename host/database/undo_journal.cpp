@@ -1,5 +1,7 @@
 #include "host/database/undo_journal.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <utility>
 
 namespace wendu::host {
@@ -177,6 +179,7 @@ void UndoJournal::listChanged(Change::What what, bool inserted, Handle owner, in
     if (what == Change::What::BlockContent && inserted && !open_.changes.empty()) {
         Change& last = open_.changes.back();
         if (last.what == Change::What::Added && last.handle == item && !last.object) {
+            if (extendRun(owner, index, item)) return;
             last.what = Change::What::AddedToBlock;
             last.inserted = true;
             last.handle = owner;
@@ -195,6 +198,19 @@ void UndoJournal::listChanged(Change::What what, bool inserted, Handle owner, in
     open_.changes.push_back(std::move(c));
 }
 
+bool UndoJournal::extendRun(Handle block, std::size_t index, Handle item) {
+    auto& changes = open_.changes;
+    if (changes.size() < 2) return false;
+    Change& run = changes[changes.size() - 2];
+    if (run.what != Change::What::AddedToBlock || run.handle != block || run.object) return false;
+    const std::uint32_t n = run.runLength();
+    if (n == UINT32_MAX || run.item + n != item || std::size_t{run.index} + n != index)
+        return false;
+    run.withSide().count = n + 1;
+    changes.pop_back();  // the entity's own Added
+    return true;
+}
+
 void UndoJournal::dictionaryEntryChanged(bool inserted, Handle dictionary, std::size_t index,
                                          const DictionaryEntry& entry) {
     if (!recording()) return;
@@ -203,7 +219,7 @@ void UndoJournal::dictionaryEntryChanged(bool inserted, Handle dictionary, std::
     c.inserted = inserted;
     c.handle = dictionary;
     c.index = static_cast<std::uint32_t>(index);
-    c.withNamed().entry = entry;
+    c.withSide().entry = entry;
     open_.changes.push_back(std::move(c));
 }
 
@@ -222,7 +238,7 @@ void UndoJournal::headerValueSet(std::size_t index, const Tags& before) {
     Change c;
     c.what = Change::What::HeaderValue;
     c.index = static_cast<std::uint32_t>(index);
-    c.withNamed().var.tags = before;
+    c.withSide().var.tags = before;
     open_.changes.push_back(std::move(c));
 }
 
@@ -232,7 +248,7 @@ void UndoJournal::headerVariableAdded(std::size_t index) {
     c.what = Change::What::HeaderVariable;
     c.inserted = true;
     c.index = static_cast<std::uint32_t>(index);
-    c.withNamed().var = db_.header[index];
+    c.withSide().var = db_.header[index];
     open_.changes.push_back(std::move(c));
 }
 
@@ -258,6 +274,10 @@ void UndoJournal::apply(Change& c, bool forward) {
             break;
         }
         case What::AddedToBlock: {
+            if (c.runLength() > 1) {
+                applyRun(c, forward);
+                break;
+            }
             // As the two changes it stands for, in their order, or undone in the reverse.
             auto* block = db_.getAs<BlockRecord>(c.handle);
             if (!forward && block) insertOrRemove(block->entities, false, c.index, c.item);
@@ -290,7 +310,7 @@ void UndoJournal::apply(Change& c, bool forward) {
             break;
         case What::DictionaryEntry:
             if (auto* dictionary = db_.getAs<Dictionary>(c.handle))
-                insertOrRemove(dictionary->entries, insert, c.index, c.withNamed().entry);
+                insertOrRemove(dictionary->entries, insert, c.index, c.withSide().entry);
             break;
         case What::DictionaryValue:
             if (auto* dictionary = db_.getAs<Dictionary>(c.handle);
@@ -299,12 +319,48 @@ void UndoJournal::apply(Change& c, bool forward) {
             break;
         case What::HeaderValue:
             if (c.index < db_.header.size())
-                std::swap(db_.header[c.index].tags, c.withNamed().var.tags);
+                std::swap(db_.header[c.index].tags, c.withSide().var.tags);
             break;
         case What::HeaderVariable:
-            insertOrRemove(db_.header, insert, c.index, c.withNamed().var);
+            insertOrRemove(db_.header, insert, c.index, c.withSide().var);
             break;
     }
+}
+
+// A run of appends, as the changes it stands for: each entity added and then listed at the
+// position after the one before. Undone, the block holds the run where it was listed, since
+// every later change of the step is undone first.
+void UndoJournal::applyRun(Change& c, bool forward) {
+    auto& objects = db_.objects_;
+    Change::Side& side = *c.side;
+    const std::size_t n = side.count;
+    if (forward) {
+        if (side.objects.size() == n)
+            for (std::size_t i = 0; i < n; ++i)
+                if (side.objects[i]) objects.put(c.item + i, std::move(side.objects[i]));
+        // Done again, the step holds nothing of the run but its count.
+        std::vector<std::unique_ptr<Object>>().swap(side.objects);
+        if (auto* block = db_.getAs<BlockRecord>(c.handle);
+            block && c.index <= block->entities.size()) {
+            auto& list = block->entities;
+            list.insert(list.begin() + static_cast<std::ptrdiff_t>(c.index), n, 0);
+            for (std::size_t i = 0; i < n; ++i) list[c.index + i] = c.item + i;
+        }
+        return;
+    }
+    if (auto* block = db_.getAs<BlockRecord>(c.handle)) {
+        auto& list = block->entities;
+        const std::size_t from = std::min<std::size_t>(c.index, list.size());
+        const std::size_t to = std::min(from + n, list.size());
+        list.erase(list.begin() + static_cast<std::ptrdiff_t>(from),
+                   list.begin() + static_cast<std::ptrdiff_t>(to));
+    }
+    side.objects.resize(n);
+    for (std::size_t i = n; i-- > 0;)
+        if (auto it = objects.find(c.item + i); it != objects.end()) {
+            side.objects[i] = std::move(it->second);
+            objects.erase(it);
+        }
 }
 
 }  // namespace wendu::host

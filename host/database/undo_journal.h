@@ -81,7 +81,8 @@ class UndoJournal {
     struct Change {
         enum class What : std::uint8_t {
             Added,         // object: the object once undone
-            AddedToBlock,  // Added (item: the object) then BlockContent inserted, in one
+            AddedToBlock,  // Added (item: the object) then BlockContent inserted, in one;
+                           // or a run of them (side: count, objects)
             Erased,        // object: the erased object
             Modified,      // object: the other state (without block contents, dictionary entries)
             BlockContent,  // handle: the block record; index, item
@@ -101,17 +102,24 @@ class UndoJournal {
         Handle handle = 0;
         Handle item = 0;
         std::unique_ptr<Object> object;
-        // The dictionary entry or the header variable of those changes: held apart, since a
-        // step that draws a million entities records two changes for each of them.
-        struct Named {
-            DictionaryEntry entry;
-            HeaderVar var;
+        // What few changes need beyond that, held apart, since a step that draws a million
+        // entities records a change for each of them that is not in a run.
+        struct Side {
+            DictionaryEntry entry;  // DictionaryEntry
+            HeaderVar var;          // HeaderValue, HeaderVariable
+            // AddedToBlock: entities appended one after another, each with the handle and the
+            // block position following those of the one before: item and index are the
+            // first's. The objects are held here once undone, one pointer each, as a single
+            // change holds its own in `object`.
+            std::uint32_t count = 1;
+            std::vector<std::unique_ptr<Object>> objects;
         };
-        std::unique_ptr<Named> named;
-        Named& withNamed() {
-            if (!named) named = std::make_unique<Named>();
-            return *named;
+        std::unique_ptr<Side> side;
+        Side& withSide() {
+            if (!side) side = std::make_unique<Side>();
+            return *side;
         }
+        std::uint32_t runLength() const { return side ? side->count : 1; }
     };
     struct Step {
         std::string name;
@@ -136,6 +144,10 @@ class UndoJournal {
 
     void attach();
     void apply(Change& c, bool forward);
+    void applyRun(Change& c, bool forward);
+    // Extends the run of appends the change before the last one stands for by the last one
+    // (an entity just added) if the append of it follows the run. True if so.
+    bool extendRun(Handle block, std::size_t index, Handle item);
     void forgetHistory();
 
     Database& db_;

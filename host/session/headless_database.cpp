@@ -25,9 +25,18 @@ bool HeadlessHost::erase(ObjectId id) {
     // Groups forget their erased members.
     for (Handle r : o->reactors)
         if (auto* group = db_.openForWriteAs<Group>(r)) {
+            const std::size_t listed = group->entities.size();
             std::erase(group->entities, id);
-            if (auto members = groupMembers_.find(r); members != groupMembers_.end())
-                members->second.erase(id);
+            // A set that answered for the list goes on doing so; one that did not any more
+            // goes, lest the list's new length match it by chance.
+            if (auto known = groupMembers_.find(r); known != groupMembers_.end()) {
+                if (known->second.listed == listed) {
+                    known->second.listed = group->entities.size();
+                    known->second.members.erase(id);
+                } else {
+                    groupMembers_.erase(known);
+                }
+            }
         }
     groupMembers_.erase(id);
     db_.erase(id);
@@ -103,12 +112,18 @@ bool HeadlessHost::addToGroup(ObjectId groupId, ObjectId entity) {
     auto* group = db_.getAs<Group>(groupId);
     Object* member = db_.get(entity);
     if (!group || !member) return false;
-    // Membership in constant time: a set beside the group's ordered list, made from the list
-    // when first needed and again whenever the list was changed elsewhere.
-    auto& members = groupMembers_[groupId];
-    if (members.size() != group->entities.size())
-        members = std::unordered_set<ObjectId>(group->entities.begin(), group->entities.end());
-    if (!members.insert(entity).second) return true;
+    // Membership without a search of the list: a set beside it, made from the list when first
+    // needed and again whenever the list was changed elsewhere. A list read from a file may
+    // hold a member twice: the set then holds fewer handles than the list.
+    auto& known = groupMembers_[groupId];
+    if (known.listed != group->entities.size()) {
+        known.members.clear();
+        for (ObjectId h : group->entities) known.members.insert(h);
+        known.listed = group->entities.size();
+    }
+    if (known.members.contains(entity)) return true;
+    known.members.insert(entity);
+    ++known.listed;
     db_.openForWrite(groupId);
     db_.openForWrite(entity);
     group->entities.push_back(entity);
@@ -166,8 +181,8 @@ int HeadlessHost::readSideDrawing(const std::string& path, SideDrawing& side) {
     if (!read.ok) return kDbFailed;  // the plug-in names the file
     if (read.dropped > 0) {
         // Part of a drawing is not the drawing: a damaged one is not placed.
-        out_ << "\nThe drawing " << path << " is damaged (" << printableText(read.repairs.front(), 400)
-             << "); it is not used.";
+        out_ << "\nThe drawing " << path << " is damaged ("
+             << printableText(read.repairs.front(), 400) << "); it is not used.";
         return kDbFailed;
     }
     side = nextSide_++;

@@ -14,6 +14,7 @@
 
 #include "core/host.h"
 #include "host/database/database.h"
+#include "host/database/handle_set.h"
 #include "host/database/palette.h"
 #include "host/database/undo_journal.h"
 #include "host/geometry/curve_geometry.h"
@@ -326,8 +327,15 @@ class HeadlessHost : public Host {
     mutable std::unique_ptr<TextMetrics> textMetrics_;  // made when first needed
     mutable std::unique_ptr<SpatialIndex> index_;       // made when first asked
     std::unordered_set<ObjectId> writing_;              // opened for writing, not closed yet
-    // The members of the groups entities were added to, beside each group's ordered list.
-    std::unordered_map<ObjectId, std::unordered_set<ObjectId>> groupMembers_;
+    // The members of the groups entities were added to, beside each group's ordered list:
+    // a command puts thousands of entities it draws one after another in a group, and their
+    // handles come in runs. `listed` is the length of the list the set answers for; a list of
+    // another length was changed elsewhere, and the set is made again from it.
+    struct GroupMembers {
+        HandleSet members;
+        std::size_t listed = 0;
+    };
+    std::unordered_map<ObjectId, GroupMembers> groupMembers_;
 };
 
 }  // namespace wendu::host

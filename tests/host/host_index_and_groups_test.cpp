@@ -3,9 +3,13 @@
 // and a drawing that goes or is replaced under the host leaves nothing dangling.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <sstream>
+#include <vector>
 
+#include "host/dxf/dxf_reader.h"
+#include "host/dxf/dxf_writer.h"
 #include "host/index/spatial_index.h"
 #include "host/session/headless_host.h"
 
@@ -67,6 +71,90 @@ TEST(HostGroups, MembersAreTakenOnceWhateverChangedTheList) {
     db.getAs<Group>(group)->entities.clear();
     EXPECT_TRUE(host.addToGroup(group, b));
     EXPECT_EQ(db.getAs<Group>(group)->entities, (std::vector<Handle>{b}));
+}
+
+// Whatever order members come in, come again or go, the group's list is the one a search
+// of it before each addition would make: every member once, in the order first added.
+TEST(HostGroups, MembershipAnswersAsASearchOfTheList) {
+    struct Op {
+        bool erase;
+        int from, to;  // lines [from, to) of the drawing, added (or erased) in that order
+    };
+    auto add = [](int from, int to) { return Op{false, from, to}; };
+    auto erase = [](int at) { return Op{true, at, at + 1}; };
+    struct Case {
+        const char* what;
+        std::vector<Op> ops;
+    } cases[] = {
+        {"thousands of consecutive members, then one out of order and repeats",
+         {add(1, 3001), add(0, 1), add(1500, 1501), add(0, 1), add(3001, 3003)}},
+        {"the same member again and again", {add(5, 6), add(5, 6), add(6, 7), add(5, 7)}},
+        {"members erased from a run and re-added",
+         {add(0, 100), erase(50), add(50, 51), add(49, 52), erase(0), erase(99), add(0, 101),
+          add(100, 102)}},
+        {"members in reverse order, one erased, then a run past them",
+         {add(20, 21), add(10, 11), add(15, 16), erase(10), add(10, 30)}},
+        {"an entity that is no member erased", {add(0, 10), erase(20), add(19, 22)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Database db = Database::makeNew();
+        std::vector<Handle> lines;
+        for (int i = 0; i < 3100; ++i) lines.push_back(addLine(db, {0, double(i), 0}, {1, 0, 0}));
+        ScriptSource source("none", "");
+        std::ostringstream out;
+        HeadlessHost host(db, source, out, HostOptions{});
+        Handle group = host.addGroup("*", "", true);
+        std::vector<Handle> expected;
+        std::vector<bool> gone(lines.size());
+        for (const Op& op : c.ops)
+            for (int i = op.from; i < op.to; ++i) {
+                const Handle h = lines[std::size_t(i)];
+                if (op.erase) {
+                    host.erase(h);
+                    gone[std::size_t(i)] = true;
+                    std::erase(expected, h);
+                    continue;
+                }
+                EXPECT_EQ(host.addToGroup(group, h), !gone[std::size_t(i)]) << i;
+                if (!gone[std::size_t(i)] &&
+                    std::find(expected.begin(), expected.end(), h) == expected.end())
+                    expected.push_back(h);
+            }
+        EXPECT_EQ(db.getAs<Group>(group)->entities, expected);
+    }
+}
+
+// A group as a file brings it: members that do not name the group among their reactors, one
+// listed twice, and an entity naming the group that is not in its list.
+TEST(HostGroups, AGroupReadFromAFileKeepsItsMembersOnce) {
+    Database written = Database::makeNew();
+    Handle a = addLine(written, {0, 0, 0}, {1, 0, 0}), b = addLine(written, {0, 1, 0}, {1, 1, 0}),
+           stray = addLine(written, {0, 2, 0}, {1, 2, 0});
+    Handle group = written.addGroup("G", {a, b});
+    written.getAs<Group>(group)->entities = {b, a, b};
+    written.get(a)->reactors.clear();
+    written.get(b)->reactors.clear();
+    written.get(stray)->reactors.push_back(group);
+    Database db;
+    ASSERT_TRUE(readDxf(writeDxf(written), db).ok);
+    ASSERT_EQ(db.getAs<Group>(group)->entities, (std::vector<Handle>{b, a, b}));
+    ASSERT_TRUE(db.get(a)->reactors.empty());
+
+    ScriptSource source("none", "");
+    std::ostringstream out;
+    HeadlessHost host(db, source, out, HostOptions{});
+    EXPECT_TRUE(host.addToGroup(group, a));
+    EXPECT_TRUE(host.addToGroup(group, b));
+    EXPECT_EQ(db.getAs<Group>(group)->entities, (std::vector<Handle>{b, a, b}));
+    EXPECT_TRUE(host.addToGroup(group, stray));
+    EXPECT_TRUE(host.addToGroup(group, stray));
+    EXPECT_EQ(db.getAs<Group>(group)->entities, (std::vector<Handle>{b, a, b, stray}));
+    // The stray reactor is the member's one now; erased, it leaves the list.
+    host.erase(stray);
+    EXPECT_EQ(db.getAs<Group>(group)->entities, (std::vector<Handle>{b, a, b}));
+    EXPECT_TRUE(host.addToGroup(group, a));
+    EXPECT_EQ(db.getAs<Group>(group)->entities, (std::vector<Handle>{b, a, b}));
 }
 
 TEST(HostIndex, ADrawingReplacedOrGoneUnderTheIndexLeavesNothingDangling) {

@@ -132,6 +132,111 @@ TEST(UndoJournal, EachKindOfChangeIsUndoneExactlyAndRedoneExactly) {
     }
 }
 
+// Entities appended one after another are recorded together; whatever else the step does to
+// them and around them, undo and redo give back the drawing exactly, every time.
+TEST(UndoJournal, RunsOfAppendsMixedWithOtherChangesAreUndoneAndRedoneExactly) {
+    using Handles = std::vector<Handle>;
+    auto lines = [](Database& db, Handle block, int n) {
+        Handles made;
+        for (int i = 0; i < n; ++i) {
+            auto line = std::make_unique<Line>();
+            line->end = {double(i), 1, 0};
+            made.push_back(db.appendEntity(block, std::move(line)));
+        }
+        return made;
+    };
+    struct Case {
+        std::string name;
+        std::function<void(Database&, UndoJournal&)> change;
+    } cases[] = {
+        {"a run", [&](Database& db, UndoJournal&) { lines(db, db.modelSpace(), 50); }},
+        {"a run, then erase its first, a middle and its last entity",
+         [&](Database& db, UndoJournal&) {
+             Handles run = lines(db, db.modelSpace(), 20);
+             db.erase(run[10]);
+             db.erase(run.back());
+             db.erase(run.front());
+         }},
+        {"a run, then change one of it and go on appending",
+         [&](Database& db, UndoJournal&) {
+             Handles run = lines(db, db.modelSpace(), 20);
+             db.openForWriteAs<Line>(run[7])->layer = "Edges";
+             lines(db, db.modelSpace(), 5);
+         }},
+        {"runs into two blocks in turn, single appends between",
+         [&](Database& db, UndoJournal&) {
+             Handle block = db.findRecord(TableId::BlockRecord, "B");
+             lines(db, block, 10);
+             lines(db, db.modelSpace(), 10);
+             lines(db, block, 1);
+             lines(db, db.modelSpace(), 1);
+             lines(db, block, 10);
+         }},
+        {"a run, then an entity listed before it erased",
+         [&](Database& db, UndoJournal&) {
+             lines(db, db.modelSpace(), 20);
+             db.erase(firstOf(db, Kind::Line));
+             lines(db, db.modelSpace(), 5);
+         }},
+        {"a run, its last erased, then appending goes on",
+         [&](Database& db, UndoJournal&) {
+             Handles run = lines(db, db.modelSpace(), 20);
+             db.erase(run.back());
+             lines(db, db.modelSpace(), 20);
+         }},
+        {"a run, then the block record changed, then appending goes on",
+         [&](Database& db, UndoJournal&) {
+             lines(db, db.modelSpace(), 10);
+             db.openForWriteAs<BlockRecord>(db.modelSpace())->description = "changed";
+             lines(db, db.modelSpace(), 10);
+         }},
+        {"a run through nested steps, grouped at the end",
+         [&](Database& db, UndoJournal& journal) {
+             Handles run = lines(db, db.modelSpace(), 10);
+             journal.beginStep("inner");
+             Handles more = lines(db, db.modelSpace(), 10);
+             journal.endStep();
+             run.insert(run.end(), more.begin(), more.end());
+             db.addGroup("", run);
+         }},
+        {"a run with an object of the objects section between",
+         [&](Database& db, UndoJournal&) {
+             lines(db, db.modelSpace(), 10);
+             db.setDictionaryEntry(db.rootDictionary(), "S_Run",
+                                   db.addObject(std::make_unique<XRecord>(), db.rootDictionary()));
+             lines(db, db.modelSpace(), 10);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Database db = sampleDrawing();
+        UndoJournal journal(db);
+        // The written drawing shows no object that no list names: the count of them does.
+        auto state = [&] { return writeDxf(db) + std::to_string(db.objectCount()); };
+        const std::string before = state();
+        journal.beginStep(c.name);
+        c.change(db, journal);
+        journal.endStep();
+        const std::string after = state();
+        ASSERT_NE(after, before);
+        // A second step on top, undone and redone with it.
+        journal.beginStep("more");
+        lines(db, db.modelSpace(), 5);
+        journal.endStep();
+        const std::string last = state();
+        for (int round = 0; round < 2; ++round) {
+            ASSERT_TRUE(journal.undo());
+            EXPECT_EQ(state(), after);
+            ASSERT_TRUE(journal.undo());
+            EXPECT_EQ(state(), before);
+            ASSERT_TRUE(journal.redo());
+            EXPECT_EQ(state(), after);
+            ASSERT_TRUE(journal.redo());
+            EXPECT_EQ(state(), last);
+        }
+    }
+}
+
 TEST(UndoJournal, StepsNestDropWhenEmptyAndANewStepEndsRedo) {
     Database db = sampleDrawing();
     UndoJournal journal(db);
