@@ -16,8 +16,8 @@
 // step (Database::openForWrite), the entries added to block contents, dictionaries, symbol
 // tables and the objects section, the header variables set, and the next free handle. So a
 // step holds what it changed, not the drawing: appending to a block of a million entities
-// records one handle. Undo restores every object, table, dictionary, group and extended data
-// exactly, handles included.
+// records one handle, and a million entities appended one after another record one change. Undo
+// restores every object, table, dictionary, group and extended data exactly, handles included.
 //
 // Rules for whoever changes a database with a journal:
 // - Change an existing object in place only after Database::openForWrite (or a database
