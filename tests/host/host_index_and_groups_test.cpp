@@ -157,6 +157,31 @@ TEST(HostGroups, AGroupReadFromAFileKeepsItsMembersOnce) {
     EXPECT_EQ(db.getAs<Group>(group)->entities, (std::vector<Handle>{b, a, b}));
 }
 
+// Undo puts back a list of the same length with other members: the host knows them anew.
+TEST(HostGroups, MembersUndoneAreKnownAsTheListHasThem) {
+    Database db = Database::makeNew();
+    Handle a = addLine(db, {0, 0, 0}, {1, 0, 0}), b = addLine(db, {0, 1, 0}, {1, 1, 0}),
+           c = addLine(db, {0, 2, 0}, {1, 2, 0});
+    ScriptSource source("none", "");
+    std::ostringstream out;
+    HeadlessHost host(db, source, out, HostOptions{});
+    host.journal().beginStep("group");
+    Handle group = host.addGroup("*", "", true);
+    host.addToGroup(group, a);
+    host.addToGroup(group, b);
+    host.journal().endStep();
+    host.journal().beginStep("swap");
+    host.erase(b);
+    host.addToGroup(group, c);
+    host.journal().endStep();
+    ASSERT_EQ(db.getAs<Group>(group)->entities, (std::vector<Handle>{a, c}));
+    ASSERT_TRUE(host.runCommand("U"));
+    ASSERT_EQ(db.getAs<Group>(group)->entities, (std::vector<Handle>{a, b}));
+    EXPECT_TRUE(host.addToGroup(group, b));
+    EXPECT_TRUE(host.addToGroup(group, c));
+    EXPECT_EQ(db.getAs<Group>(group)->entities, (std::vector<Handle>{a, b, c}));
+}
+
 TEST(HostIndex, ADrawingReplacedOrGoneUnderTheIndexLeavesNothingDangling) {
     auto db = std::make_unique<Database>(Database::makeNew());
     Handle first = addLine(*db, {0, 0, 0}, {10, 0, 0});
