@@ -7,12 +7,15 @@
 // belong to the object's main subclass).
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/compact_vector.h"
+#include "core/copied_ptr.h"
+#include "core/handle_list.h"
 #include "core/interned_name.h"
 
 namespace wendu {
@@ -37,6 +40,14 @@ struct Vec3 {
     bool operator==(const Vec3&) const = default;
 };
 inline constexpr Vec3 kNormalZ{0, 0, 1};
+
+// Equal to the last bit, so that a value read as -0 is kept as -0 and written back so.
+inline bool sameBits(double a, double b) {
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+inline bool sameBits(const Vec3& a, const Vec3& b) {
+    return sameBits(a.x, b.x) && sameBits(a.y, b.y) && sameBits(a.z, b.z);
+}
 
 // Extended data of one application: the tags after its 1001 name, codes 1000 to 1071.
 struct XDataApp {
@@ -88,9 +99,33 @@ inline bool isRecordKind(Kind kind) {
     return kind >= Kind::Layer;
 }
 
+// What an object rarely carries, in one block made when first needed: most entities of a large
+// drawing have no extension dictionary, no application groups, no unmodelled tags and no
+// extended data, and a line has no thickness and faces up. Each member here would otherwise
+// cost every object its own word.
+struct RareMembers {
+    Handle xdictionary = 0;         // {ACAD_XDICTIONARY
+    KeptTags appGroups;             // other 102 groups, kept as read, braces included
+    KeptTags extra;                 // unmodelled tags (see above)
+    CompactVector<XDataApp> xdata;  // extended data, in file order
+    KeptTags entityExtra;           // an entity's unmodelled tags of the common subclass
+    double thickness = 0;           // a line's thickness (39)
+    Vec3 normal = kNormalZ;         // a line's extrusion direction (210)
+
+    static const RareMembers& none() {
+        static const RareMembers empty;
+        return empty;
+    }
+};
+
 // The members are ordered so that nothing pads them: a drawing holds millions of these. The
-// lists most objects leave empty are one pointer each (core/compact_vector.h) and the names
-// they share one pointer to a stored text (core/interned_name.h).
+// reactors hold one handle without an allocation (core/handle_list.h), what objects rarely
+// fill is one pointer (RareMembers) and the names they share one pointer to a stored text
+// (core/interned_name.h).
+//
+// The rare members are read through const accessors that never make the block, and changed
+// through edit...() / set...() that make it when first needed; setting a default value where
+// there is no block makes none.
 struct Object {
     explicit Object(Kind k, InternedName t) : type(t), kind(k) {}
     virtual ~Object() = default;
@@ -98,14 +133,26 @@ struct Object {
     Object& operator=(const Object&) = default;
     virtual std::unique_ptr<Object> clone() const = 0;
 
+    Handle xdictionary() const { return rare().xdictionary; }
+    void setXDictionary(Handle h) {
+        if (h != 0 || rare_) rare_.make().xdictionary = h;
+    }
+    const KeptTags& appGroups() const { return rare().appGroups; }
+    KeptTags& editAppGroups() { return rare_.make().appGroups; }
+    const KeptTags& extra() const { return rare().extra; }
+    KeptTags& editExtra() { return rare_.make().extra; }
+    const CompactVector<XDataApp>& xdata() const { return rare().xdata; }
+    CompactVector<XDataApp>& editXData() { return rare_.make().xdata; }
+
     InternedName type;  // the DXF type name ("LINE", "LAYER", "ACDBPLACEHOLDER", ...)
     Handle handle = 0;
     Handle owner = 0;
-    Handle xdictionary = 0;          // {ACAD_XDICTIONARY
-    CompactVector<Handle> reactors;  // {ACAD_REACTORS
-    KeptTags appGroups;              // other 102 groups, kept as read, braces included
-    KeptTags extra;                  // unmodelled tags (see above)
-    CompactVector<XDataApp> xdata;   // extended data, in file order
+    HandleList reactors;  // {ACAD_REACTORS
+  protected:
+    const RareMembers& rare() const { return rare_ ? *rare_ : RareMembers::none(); }
+    CopiedPtr<RareMembers> rare_;
+
+  public:
     Kind kind;  // last: a derived object's first small members share its padding
 };
 
@@ -129,14 +176,26 @@ struct Entity : Object {
     double linetypeScale = 1.0;   // 48
     InternedName layer;           // empty until appended: then the current layer ("0" in a file)
     InternedName linetype;        // empty: by layer (no 6-tag)
-    KeptTags entityExtra;         // unmodelled tags of the common entity subclass
+
+    // unmodelled tags of the common entity subclass
+    const KeptTags& entityExtra() const { return rare().entityExtra; }
+    KeptTags& editEntityExtra() { return rare_.make().entityExtra; }
 };
 
+// The thickness and extrusion direction live in the rare block: a line almost never has
+// either, and a drawing may hold millions of lines.
 struct Line : Cloneable<Line, Entity> {
     Line() : Cloneable(Kind::Line, "LINE") {}
     Vec3 start, end;
-    double thickness = 0;
-    Vec3 normal = kNormalZ;
+
+    double thickness() const { return rare().thickness; }
+    void setThickness(double t) {
+        if (!sameBits(t, 0.0) || rare_) rare_.make().thickness = t;
+    }
+    const Vec3& normal() const { return rare().normal; }
+    void setNormal(const Vec3& n) {
+        if (!sameBits(n, kNormalZ) || rare_) rare_.make().normal = n;
+    }
 };
 
 struct Circle : Cloneable<Circle, Entity> {

@@ -66,7 +66,7 @@ bool SetXData(ObjectId object, const XDataList& list) {
     for (const XDataApp& application : applications)
         currentHost().registerApplication(application.app);
     for (XDataApp& application : applications) {
-        std::vector<XDataApp>& data = target->xdata.vec();
+        std::vector<XDataApp>& data = target->editXData().vec();
         auto same = [&](const XDataApp& a) { return sameText(a.app, application.app); };
         auto existing = std::find_if(data.begin(), data.end(), same);
         if (application.tags.empty()) {
@@ -83,7 +83,7 @@ bool SetXData(ObjectId object, const XDataList& list) {
 std::optional<XDataList> GetXData(ObjectId object, const std::string& application) {
     Opened<Object> source = currentHost().open<Object>(object);
     if (!source) return std::nullopt;
-    for (const XDataApp& data : source->xdata) {
+    for (const XDataApp& data : source->xdata()) {
         if (!sameText(data.app, application)) continue;
         XDataList list{XDataApplication(data.app)};
         list.insert(list.end(), data.tags.begin(), data.tags.end());

@@ -324,7 +324,8 @@ class SheetWriter {
             static_cast<Text&>(*a) = static_cast<const Text&>(*d);
             a->kind = Kind::Attrib;
             a->type = "ATTRIB";
-            a->handle = a->owner = a->xdictionary = 0;
+            a->handle = a->owner = 0;
+            a->setXDictionary(0);
             a->reactors.clear();
             a->tag = d->tag;
             a->flags = d->flags & 1;

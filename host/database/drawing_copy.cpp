@@ -67,12 +67,12 @@ class Copier {
     void prepare(Entity& e) {
         e.handle = 0;
         e.reactors.clear();
-        e.xdictionary = 0;
+        e.setXDictionary(0);
         ensureRecord(TableId::Layer, e.layer);
         if (!e.linetype.empty()) ensureRecord(TableId::Linetype, e.linetype);
         if (auto* t = dynamic_cast<Text*>(&e)) ensureRecord(TableId::Style, t->style);
         if (auto* m = dynamic_cast<MText*>(&e)) ensureRecord(TableId::Style, m->style);
-        for (const auto& x : e.xdata) to_.ensureAppId(x.app);
+        for (const auto& x : e.xdata()) to_.ensureAppId(x.app);
     }
 
     void ensureRecord(TableId table, const std::string& name) {
@@ -82,7 +82,7 @@ class Copier {
         std::unique_ptr<Object> copy = source->clone();
         copy->handle = 0;
         copy->reactors.clear();
-        copy->xdictionary = 0;
+        copy->setXDictionary(0);
         auto* record = static_cast<Record*>(copy.release());
         if (auto* layer = dynamic_cast<Layer*>(record))
             ensureRecord(TableId::Linetype, layer->linetype);
@@ -133,14 +133,22 @@ class Copier {
                     for (Handle& s : path.sources) s = remap(s);
                     std::erase(path.sources, 0);
                 }
-            for (KeptTags* tags : {&o->extra, &static_cast<Entity*>(o)->entityExtra})
-                for (Tag& t : *tags)
-                    if (t.code >= 320 && t.code <= 369)
-                        if (auto old = parseHandle(t.value)) t.value = formatHandle(remap(*old));
-            for (auto& x : o->xdata)
-                for (Tag& t : x.tags)
-                    if (t.code == 1005)
-                        if (auto old = parseHandle(t.value)) t.value = formatHandle(remap(*old));
+            auto* e = static_cast<Entity*>(o);
+            // Only lists that hold tags are opened for change: that makes their block.
+            KeptTags* lists[] = {o->extra().empty() ? nullptr : &o->editExtra(),
+                                 e->entityExtra().empty() ? nullptr : &e->editEntityExtra()};
+            for (KeptTags* tags : lists)
+                if (tags)
+                    for (Tag& t : *tags)
+                        if (t.code >= 320 && t.code <= 369)
+                            if (auto old = parseHandle(t.value))
+                                t.value = formatHandle(remap(*old));
+            if (!o->xdata().empty())
+                for (auto& x : o->editXData())
+                    for (Tag& t : x.tags)
+                        if (t.code == 1005)
+                            if (auto old = parseHandle(t.value))
+                                t.value = formatHandle(remap(*old));
         }
     }
 

@@ -29,7 +29,7 @@ std::unique_ptr<Object> copyOf(const Object& source) {
     copy->handle = 0;
     copy->owner = 0;
     copy->reactors.clear();
-    copy->xdictionary = 0;
+    copy->setXDictionary(0);
     return copy;
 }
 
@@ -43,9 +43,9 @@ void ensureRecord(Database& db, TableId id, const std::string& name, bool front,
     if (id == TableId::DimStyle) {
         // References into the template (its text style) mean nothing here.
         Tags kept;
-        for (const Tag& t : copy->extra)
+        for (const Tag& t : copy->extra())
             if (t.code < 340 || t.code > 349) kept.push_back(t);
-        copy->extra = std::move(kept);
+        copy->editExtra() = std::move(kept);
     }
     Handle h = db.addRecord(id, std::unique_ptr<Record>(static_cast<Record*>(copy.release())));
     if (front) {
@@ -75,7 +75,7 @@ void ensureLayouts(Database& db, std::vector<std::string>& notes, bool report) {
         auto layout = copyOf(*source);
         layout->reactors.push_back(dict);
         // The layout's last 330 names its block record.
-        for (auto it = layout->extra.rbegin(); it != layout->extra.rend(); ++it)
+        for (auto it = layout->editExtra().rbegin(); it != layout->editExtra().rend(); ++it)
             if (it->code == 330) {
                 it->value = formatHandle(space.block);
                 break;
@@ -100,7 +100,7 @@ void repairLayouts(Database& db, std::vector<std::string>& notes) {
             continue;
         }
         Tag* link = nullptr;
-        for (auto it = layout->extra.rbegin(); it != layout->extra.rend(); ++it)
+        for (auto it = layout->editExtra().rbegin(); it != layout->editExtra().rend(); ++it)
             if (it->code == 330) {
                 link = &*it;
                 break;
@@ -127,7 +127,7 @@ void repairLayouts(Database& db, std::vector<std::string>& notes) {
         // The entry goes by the layout's own name; readers look layouts up by it.
         std::string own;
         bool inLayout = false;
-        for (const Tag& t : layout->extra) {
+        for (const Tag& t : layout->extra()) {
             if (t.code == 100) inLayout = t.value == "AcDbLayout";
             if (inLayout && t.code == 1) {
                 own = t.value;
@@ -212,7 +212,7 @@ void completeDrawing(Database& db, std::vector<std::string>& notes, bool report)
                    [&](std::size_t from, std::size_t to, unsigned chunk) {
                        for (std::size_t b = from; b < to; ++b)
                            for (auto it = objects.begin(b); it != objects.end(b); ++it)
-                               for (const auto& x : it->second->xdata) found[chunk].insert(x.app);
+                               for (const auto& x : it->second->xdata()) found[chunk].insert(x.app);
                    });
     std::set<std::string> apps;
     for (auto& chunk : found) apps.merge(chunk);

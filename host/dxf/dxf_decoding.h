@@ -13,13 +13,14 @@ namespace wendu::host::decoding {
 
 class ExtraSink {
   public:
-    explicit ExtraSink(KeptTags& extra) : extra_(extra) {}
+    // The tags go to `owner`'s unmodelled tags, whose block is made only when one comes.
+    explicit ExtraSink(Object& owner) : owner_(owner) {}
     // Out of line: inlined into every decoder it only grows them (and trips a false warning
     // of the compiler about overlapping copies).
     void add(std::string_view subclass, const Tag& t);
 
   private:
-    KeptTags& extra_;
+    Object& owner_;
     std::string_view marker_;
 };
 
@@ -98,8 +99,8 @@ std::unique_ptr<Object> makeOtherEntity(const std::string& type, TagSpan tags);
 std::unique_ptr<Object> makeOtherRecord(const std::string& type, TagSpan tags);
 
 template <class Take>
-void walkBody(TagSpan body, KeptTags& extra, Take&& take) {
-    ExtraSink sink(extra);
+void walkBody(TagSpan body, Object& owner, Take&& take) {
+    ExtraSink sink(owner);
     std::string_view subclass;
     bool embedded = false;
     for (std::size_t i = 0; i < body.size(); ++i) {
@@ -129,9 +130,9 @@ void decodeEntity(E& e, TagSpan body, Take&& take) {
             hasMarkers = true;
             break;
         }
-    walkBody(body, e.extra, [&](std::string_view subclass, const Tag& t) {
+    walkBody(body, e, [&](std::string_view subclass, const Tag& t) {
         if (subclass == "AcDbEntity") {
-            if (!takeEntityCommon(e, t)) e.entityExtra.push_back(t);
+            if (!takeEntityCommon(e, t)) e.editEntityExtra().push_back(t);
             return true;
         }
         if (!hasMarkers && takeEntityCommon(e, t)) return true;

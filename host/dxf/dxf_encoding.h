@@ -60,22 +60,22 @@ class ExtraSegments {
 inline void writeHead(const Object& o, DxfOut& out, int handleCode = 5) {
     out.tag(0, o.type);
     out.handle(handleCode, o.handle);
-    out.tags(o.appGroups);
+    out.tags(o.appGroups());
     if (!o.reactors.empty()) {
         out.tag(102, "{ACAD_REACTORS");
         for (Handle r : o.reactors) out.handle(330, r);
         out.tag(102, "}");
     }
-    if (o.xdictionary) {
+    if (o.xdictionary()) {
         out.tag(102, "{ACAD_XDICTIONARY");
-        out.handle(360, o.xdictionary);
+        out.handle(360, o.xdictionary());
         out.tag(102, "}");
     }
     out.handle(330, o.owner);
 }
 
 inline void writeXData(const Object& o, DxfOut& out) {
-    for (const auto& app : o.xdata) {
+    for (const auto& app : o.xdata()) {
         out.tag(1001, app.app);
         out.tags(app.tags);
     }
@@ -92,7 +92,7 @@ inline void writeEntityHead(const Entity& e, DxfOut& out) {
     if (e.lineweight != -1) out.integer(370, e.lineweight);
     if (e.linetypeScale != 1.0) out.real(48, e.linetypeScale);
     if (e.invisible) out.integer(60, 1);
-    out.tags(e.entityExtra);
+    out.tags(e.entityExtra());
 }
 
 inline void writeNormal(DxfOut& out, const Vec3& n, int code = 210) {
@@ -168,7 +168,7 @@ void encode(const OtherRecord& r, DxfOut& out);
 template <class E, class Body>
 void writeEntity(const E& e, DxfOut& out, Body&& body) {
     writeEntityHead(e, out);
-    ExtraSegments extras(e.extra);
+    ExtraSegments extras(e.extra());
     body(extras);
     extras.writeRest(out);
     writeXData(e, out);

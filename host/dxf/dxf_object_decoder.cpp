@@ -25,7 +25,7 @@ std::unique_ptr<Object> decodeObject(const std::string& type, TagSpan tags, Sect
             if (type == "XRECORD") return make<XRecord>(type, tags);
             auto o = std::make_unique<OtherObject>(type);
             TagSpan body = splitCommon(*o, tags);
-            o->extra.assign(body.begin(), body.end());
+            if (!body.empty()) o->editExtra().assign(body.begin(), body.end());
             return o;
         }
         case Section::Blocks:

@@ -130,14 +130,14 @@ void takeBlockBegin(BlockRecord& record, Object& begin, std::string& name) {
     record.blockHandle = begin.handle;
     if (entity) {
         record.blockLayer = entity->layer;
-        record.blockEntityExtra = entity->entityExtra;
+        record.blockEntityExtra = entity->entityExtra();
         if (entity->paperSpace)
             record.blockEntityExtra.insert(record.blockEntityExtra.begin(), Tag{67, "1"});
     }
-    record.blockXData = begin.xdata;
+    record.blockXData = begin.xdata();
     Tags rest;
     std::string_view subclass;
-    for (const Tag& t : begin.extra) {
+    for (const Tag& t : begin.extra()) {
         if (t.code == 100) subclass = t.value;
         bool ours = subclass.empty() || subclass == "AcDbBlockBegin";
         if (ours && t.code == 2) {
@@ -183,12 +183,12 @@ void takeBlockEnd(BlockRecord& record, Object& end) {
     record.endHandle = end.handle;
     if (auto* entity = dynamic_cast<Entity*>(&end)) {
         record.endLayer = entity->layer;
-        record.endEntityExtra = entity->entityExtra;
+        record.endEntityExtra = entity->entityExtra();
         if (entity->paperSpace)
             record.endEntityExtra.insert(record.endEntityExtra.begin(), Tag{67, "1"});
     }
     Tags rest;
-    for (const Tag& t : end.extra)
+    for (const Tag& t : end.extra())
         if (!(t.code == 100 && t.value == "AcDbBlockEnd")) rest.push_back(t);
     record.endExtra = std::move(rest);
 }
@@ -229,11 +229,11 @@ bool Reader::finish(Database& db) {
             table.handle = link.settle(t.head->handle, "table " + t.name);
         }
         Tags head;
-        for (const Tag& tag : t.head->extra)
+        for (const Tag& tag : t.head->extra())
             if (!(tag.code == 100 && tag.value == "AcDbSymbolTable") && tag.code != 70)
                 head.push_back(tag);
         if (table.extra.empty()) table.extra = std::move(head);
-        table.xdata = t.head->xdata;
+        table.xdata = t.head->xdata();
         // Names already taken, in this table or in one read before it and merged into it.
         std::unordered_set<std::string>& names = namesOf[static_cast<std::size_t>(index)];
         for (auto& r : t.records) {
@@ -247,7 +247,7 @@ bool Reader::finish(Database& db) {
                 continue;
             }
             if (record->name.empty() && (index == static_cast<int>(TableId::BlockRecord) ||
-                                         std::any_of(record->extra.begin(), record->extra.end(),
+                                         std::any_of(record->extra().begin(), record->extra().end(),
                                                      [](const Tag& t) { return t.code == 2; }))) {
                 // Its name is lost, or outside the subclass it belongs to: a damaged entry.
                 link.drop("nameless entry",

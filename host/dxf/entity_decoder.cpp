@@ -7,10 +7,10 @@ namespace wendu::host::decoding {
 
 void ExtraSink::add(std::string_view subclass, const Tag& t) {
     if (subclass != marker_) {
-        if (!subclass.empty()) extra_.push_back(Tag{100, std::string(subclass)});
+        if (!subclass.empty()) owner_.editExtra().push_back(Tag{100, std::string(subclass)});
         marker_ = subclass;
     }
-    extra_.push_back(t);
+    owner_.editExtra().push_back(t);
 }
 
 double real(const Tag& t, double fallback) {
@@ -73,10 +73,11 @@ TagSpan splitCommon(Object& o, TagSpan tags) {
                     if (tags[k].code == 330) o.reactors.push_back(handle(tags[k]));
             } else if (t.value == "{ACAD_XDICTIONARY") {
                 for (std::size_t k = i + 1; k < end; ++k)
-                    if (tags[k].code == 360) o.xdictionary = handle(tags[k]);
+                    if (tags[k].code == 360) o.setXDictionary(handle(tags[k]));
             } else {
-                for (std::size_t k = i; k < end; ++k) o.appGroups.push_back(tags[k]);
-                o.appGroups.push_back(Tag{102, "}"});
+                KeptTags& groups = o.editAppGroups();
+                for (std::size_t k = i; k < end; ++k) groups.push_back(tags[k]);
+                groups.push_back(Tag{102, "}"});
             }
             i = end < tags.size() && tags[end].code == 102 ? end : end - 1;
             continue;
@@ -86,10 +87,10 @@ TagSpan splitCommon(Object& o, TagSpan tags) {
     for (; i < tags.size(); ++i) {
         const Tag& t = tags[i];
         if (t.code == 1001) {
-            o.xdata.push_back(XDataApp{t.value, {}});
-        } else if (!o.xdata.empty() && t.code >= 1000) {
-            o.xdata.back().tags.push_back(t);
-        } else if (!o.xdata.empty()) {
+            o.editXData().push_back(XDataApp{t.value, {}});
+        } else if (!o.xdata().empty() && t.code >= 1000) {
+            o.editXData().back().tags.push_back(t);
+        } else if (!o.xdata().empty()) {
             // A tag below 1000 after extended data does not belong there; keep it in the
             // body rather than lose it.
             keep(t);
@@ -130,13 +131,18 @@ bool takeEntityCommon(Entity& e, const Tag& t) {
 }
 
 void decode(Line& e, TagSpan body) {
+    // Gathered here and set once: a line with the default extrusion keeps no block for it.
+    Vec3 normal = e.normal();
+    double thickness = e.thickness();
     decodeEntity(e, body, [&](std::string_view, const Tag& t) {
         if (setCoordinate(e.start, 10, t) || setCoordinate(e.end, 11, t) ||
-            setCoordinate(e.normal, 210, t))
+            setCoordinate(normal, 210, t))
             return true;
-        if (t.code == 39) return e.thickness = real(t), true;
+        if (t.code == 39) return thickness = real(t), true;
         return false;
     });
+    e.setNormal(normal);
+    e.setThickness(thickness);
 }
 
 void decode(Circle& e, TagSpan body) {

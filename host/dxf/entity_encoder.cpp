@@ -6,10 +6,10 @@ namespace wendu::host::encoding {
 void encode(const Line& e, DxfOut& out) {
     writeEntity(e, out, [&](ExtraSegments& x) {
         out.tag(100, "AcDbLine");
-        writeThickness(out, e.thickness);
+        writeThickness(out, e.thickness());
         out.point(10, e.start);
         out.point(11, e.end);
-        writeNormal(out, e.normal);
+        writeNormal(out, e.normal());
         x.write(out, "AcDbLine", true);
     });
 }

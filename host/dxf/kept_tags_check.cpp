@@ -64,14 +64,14 @@ std::string missingMarker(const Object& o, bool anObject) {
     auto it = requiredMarkers().find(o.type);
     if (it == requiredMarkers().end()) return {};
     bool any = false;
-    for (const Tag& t : o.extra) any |= t.code == 100;
+    for (const Tag& t : o.extra()) any |= t.code == 100;
     if (!any && !anObject) return {};
     if (o.kind == Kind::OtherObject || o.kind == Kind::OtherEntity) {
         // Objects and entities have exactly these markers (the entity's own is taken with
         // its common fields), in this order: another one is the marker of a
         // record the damaged one was read together with.
         std::vector<std::string_view> present;
-        for (const Tag& t : o.extra)
+        for (const Tag& t : o.extra())
             if (t.code == 100) present.push_back(t.value);
         bool exact = present.size() == it->second.size() &&
                      std::equal(present.begin(), present.end(), it->second.begin());
@@ -84,7 +84,7 @@ std::string missingMarker(const Object& o, bool anObject) {
     }
     for (const std::string& marker : it->second) {
         bool present = false;
-        for (const Tag& t : o.extra) present |= t.code == 100 && t.value == marker;
+        for (const Tag& t : o.extra()) present |= t.code == 100 && t.value == marker;
         if (!present) return marker;
     }
     return {};
@@ -94,7 +94,7 @@ std::string missingMarker(const Object& o, bool anObject) {
 // flags (291); a sort table lists pairs of an entity (331) and its sort handle (5).
 bool bodyIsWhole(const Object& o) {
     auto holds = [&](int code) {
-        return std::any_of(o.extra.begin(), o.extra.end(),
+        return std::any_of(o.extra().begin(), o.extra().end(),
                            [code](const Tag& t) { return t.code == code; });
     };
     // A mesh lists its vertices, faces, edges and creases after their counts; an image has
@@ -102,12 +102,12 @@ bool bodyIsWhole(const Object& o) {
     if (o.type == "MESH") return holds(92) && holds(93) && holds(94) && holds(95);
     if (o.type == "IMAGE" || o.type == "WIPEOUT") return holds(13);
     if (o.type == "VISUALSTYLE")
-        return std::any_of(o.extra.begin(), o.extra.end(),
+        return std::any_of(o.extra().begin(), o.extra().end(),
                            [](const Tag& t) { return t.code == 291; });
     if (o.type == "SORTENTSTABLE") {
         std::vector<int> codes;
         bool inTable = false;
-        for (const Tag& t : o.extra) {
+        for (const Tag& t : o.extra()) {
             if (t.code == 100) {
                 inTable = t.value == "AcDbSortentsTable";
                 continue;
@@ -151,7 +151,7 @@ bool isObjectKind(const std::string& type) {
 // damaged and the two were read as one.
 std::string repeatedMarker(const Object& o) {
     std::vector<std::string_view> seen;
-    for (const Tag& t : o.extra) {
+    for (const Tag& t : o.extra()) {
         if (t.code != 100) continue;
         if (std::find(seen.begin(), seen.end(), t.value) != seen.end()) return t.value;
         seen.push_back(t.value);
@@ -211,15 +211,17 @@ void mendColumnType(Object& o, const KeptTagsNote& note, const std::string& what
         t.value = "0";
     };
     bool embedded = false;
-    for (Tag& t : o.extra) {
-        if (t.code == 101) embedded = true;
-        if ((!embedded && t.code == 75) || (embedded && t.code == 71)) mend(t);
-    }
-    for (XDataApp& app : o.xdata)
-        for (std::size_t i = 0; i + 1 < app.tags.size(); ++i)
-            if (app.tags[i].code == 1070 && app.tags[i].value == "75" &&
-                app.tags[i + 1].code == 1070)
-                mend(app.tags[++i]);
+    if (!o.extra().empty())
+        for (Tag& t : o.editExtra()) {
+            if (t.code == 101) embedded = true;
+            if ((!embedded && t.code == 75) || (embedded && t.code == 71)) mend(t);
+        }
+    if (!o.xdata().empty())
+        for (XDataApp& app : o.editXData())
+            for (std::size_t i = 0; i + 1 < app.tags.size(); ++i)
+                if (app.tags[i].code == 1070 && app.tags[i].value == "75" &&
+                    app.tags[i + 1].code == 1070)
+                    mend(app.tags[++i]);
 }
 
 // Whether the layout has a name (the first is kept).
@@ -343,8 +345,9 @@ void mendTagsIn(List& tags, const Where& where, const KeptTagsNote& note) {
 bool mendObject(Object& o, Handle handle, const std::string& version, const KeptTagsNote& note) {
     auto mend = [&](auto& tags, const auto& where) { mendTagsIn(tags, where, note); };
     auto named = [&] { return o.type + " " + formatHandle(handle); };
-    mend(o.extra, named);
-    if (o.type == "LAYOUT" && !keepFirstName(o.extra.vec(), note, named())) {
+    // Each list is changed only when it holds tags: a block would otherwise be made for it.
+    if (!o.extra().empty()) mend(o.editExtra(), named);
+    if (o.type == "LAYOUT" && !keepFirstName(o.editExtra().vec(), note, named())) {
         note("", "the " + named() + " without a name was dropped", true);
         return false;
     }
@@ -368,9 +371,12 @@ bool mendObject(Object& o, Handle handle, const std::string& version, const Kept
             note("kept tags", "boundary edges of no known kind in " + named() + " were left out",
                  false);
     }
-    mend(o.appGroups, named);
-    for (XDataApp& app : o.xdata) mend(app.tags, [&] { return "the extended data of " + named(); });
-    if (isEntityKind(o.kind)) mend(static_cast<Entity&>(o).entityExtra, named);
+    if (!o.appGroups().empty()) mend(o.editAppGroups(), named);
+    if (!o.xdata().empty())
+        for (XDataApp& app : o.editXData())
+            mend(app.tags, [&] { return "the extended data of " + named(); });
+    if (isEntityKind(o.kind) && !static_cast<Entity&>(o).entityExtra().empty())
+        mend(static_cast<Entity&>(o).editEntityExtra(), named);
     if (o.kind == Kind::XRecord) mend(static_cast<XRecord&>(o).data, named);
     if (o.kind == Kind::BlockRecord) {
         auto* b = static_cast<BlockRecord*>(&o);
@@ -395,7 +401,7 @@ bool mendObject(Object& o, Handle handle, const std::string& version, const Kept
                  true);
             return false;
         }
-        bool markersWhole = std::all_of(o.extra.begin(), o.extra.end(), [](const Tag& t) {
+        bool markersWhole = std::all_of(o.extra().begin(), o.extra().end(), [](const Tag& t) {
             return t.code != 100 || isMarkerName(t.value);
         });
         if (marker.empty() && (!bodyIsWhole(o) || !markersWhole)) {
@@ -412,19 +418,19 @@ bool mendObject(Object& o, Handle handle, const std::string& version, const Kept
             return false;
         }
     }
-    if (o.kind == Kind::OtherRecord &&
-        std::none_of(o.extra.begin(), o.extra.end(), [](const Tag& t) { return t.code == 2; })) {
+    if (o.kind == Kind::OtherRecord && std::none_of(o.extra().begin(), o.extra().end(),
+                                                    [](const Tag& t) { return t.code == 2; })) {
         note("nameless entry", "the " + named() + " without a name was dropped", true);
         return false;
     }
-    if (o.type == "MLINESTYLE" && !hasLineElements(o.extra)) {
+    if (o.type == "MLINESTYLE" && !hasLineElements(o.extra())) {
         note("",
              "the MLINESTYLE " + formatHandle(handle) +
                  ", which has lost its line elements, was dropped",
              true);
         return false;
     }
-    if (o.type == "GEODATA" && !meshIsWhole(o.extra)) {
+    if (o.type == "GEODATA" && !meshIsWhole(o.extra())) {
         note("",
              "the GEODATA " + formatHandle(handle) + ", whose mesh has lost points, was dropped",
              true);

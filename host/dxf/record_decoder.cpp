@@ -6,7 +6,7 @@ namespace wendu::host::decoding {
 void decode(Dictionary& d, TagSpan body) {
     std::string pendingName;
     bool hasName = false;
-    walkBody(body, d.extra, [&](std::string_view subclass, const Tag& t) {
+    walkBody(body, d, [&](std::string_view subclass, const Tag& t) {
         if (subclass != "AcDbDictionary" && !subclass.empty()) return false;
         switch (t.code) {
             case 280:
@@ -31,7 +31,7 @@ void decode(Dictionary& d, TagSpan body) {
 }
 
 void decode(Group& g, TagSpan body) {
-    walkBody(body, g.extra, [&](std::string_view, const Tag& t) {
+    walkBody(body, g, [&](std::string_view, const Tag& t) {
         switch (t.code) {
             case 300:
                 g.description = t.value;
@@ -59,7 +59,7 @@ void decode(XRecord& x, TagSpan body) {
                 inRecord = true;
                 continue;
             }
-            x.extra.push_back(t);
+            x.editExtra().push_back(t);
             continue;
         }
         if (first && t.code == 280) {
@@ -73,7 +73,7 @@ void decode(XRecord& x, TagSpan body) {
 
 template <class R, class Take>
 void decodeRecord(R& r, TagSpan body, Take&& take) {
-    walkBody(body, r.extra, [&](std::string_view subclass, const Tag& t) {
+    walkBody(body, r, [&](std::string_view subclass, const Tag& t) {
         if (subclass == "AcDbSymbolTableRecord") return false;
         if (t.code == 2) return r.name = t.value, true;
         if (t.code == 70) return r.flags = integer(t), true;
@@ -222,7 +222,7 @@ std::unique_ptr<Object> makeOtherRecord(const std::string& type, TagSpan tags) {
         if (t.code == 2 && o->name.empty()) o->name = t.value;
         if (t.code == 70) o->flags = integer(t);
     }
-    o->extra.assign(body.begin(), body.end());
+    if (!body.empty()) o->editExtra().assign(body.begin(), body.end());
     return o;
 }
 

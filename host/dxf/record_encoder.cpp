@@ -6,7 +6,7 @@ namespace wendu::host::encoding {
 template <class O, class Body>
 void writeObject(const O& o, DxfOut& out, Body&& body) {
     writeHead(o, out);
-    ExtraSegments extras(o.extra);
+    ExtraSegments extras(o.extra());
     body(extras);
     extras.writeRest(out);
     writeXData(o, out);
@@ -38,7 +38,7 @@ void encode(const Group& g, DxfOut& out) {
 
 void encode(const XRecord& r, DxfOut& out) {
     writeHead(r, out);
-    out.tags(r.extra);
+    out.tags(r.extra());
     out.tag(100, "AcDbXrecord");
     out.integer(280, r.cloning);
     out.tags(r.data);
@@ -47,7 +47,7 @@ void encode(const XRecord& r, DxfOut& out) {
 
 void encode(const OtherObject& o, DxfOut& out) {
     writeHead(o, out);
-    out.tags(o.extra);
+    out.tags(o.extra());
     writeXData(o, out);
 }
 
@@ -57,7 +57,7 @@ void writeRecord(const R& r, DxfOut& out, const char* subclass, Body&& body) {
     out.tag(100, "AcDbSymbolTableRecord");
     out.tag(100, subclass);
     out.tag(2, r.name);
-    ExtraSegments extras(r.extra);
+    ExtraSegments extras(r.extra());
     body(extras);
     extras.write(out, "AcDbSymbolTableRecord");
     extras.write(out, subclass, true);
@@ -137,7 +137,7 @@ const char* recordSubclass(const std::string& type) {
 void encode(const OtherRecord& r, DxfOut& out) {
     writeHead(r, out, r.type == "DIMSTYLE" ? 105 : 5);
     bool hasMarkers = false;
-    for (const Tag& t : r.extra)
+    for (const Tag& t : r.extra())
         if (t.code == 100) {
             hasMarkers = true;
             break;
@@ -147,7 +147,7 @@ void encode(const OtherRecord& r, DxfOut& out) {
         out.tag(100, "AcDbSymbolTableRecord");
         if (const char* subclass = recordSubclass(r.type)) out.tag(100, subclass);
     }
-    out.tags(r.extra);
+    out.tags(r.extra());
     writeXData(r, out);
 }
 

@@ -11,7 +11,7 @@ std::unique_ptr<T> freshCopy(const T& e) {
     c->handle = 0;
     c->owner = 0;
     c->reactors.clear();
-    c->xdictionary = 0;
+    c->setXDictionary(0);
     return c;
 }
 
@@ -346,7 +346,7 @@ std::vector<std::unique_ptr<Entity>> offsetEntity(const Database& db, const Enti
     switch (e.kind) {
         case Kind::Line: {
             auto& l = static_cast<const Line&>(e);
-            auto left = unit(cross(unit(l.normal).value_or(kNormalZ), l.end - l.start));
+            auto left = unit(cross(unit(l.normal()).value_or(kNormalZ), l.end - l.start));
             if (!left) return out;
             auto copy = freshCopy(l);
             copy->start = l.start + *left * d;

@@ -102,13 +102,13 @@ bool fitViewTo(Database& db, const Extents& box) {
     if (!active) return true;
     // The view: its centre (12, 22) and height (40); the width is the height times the
     // viewport's aspect ratio (41). Codes 12, 22, 40 and 41 appear once in a viewport record.
-    const double aspect = std::max(valueOf(active->extra, 41, 1.0), 1e-6);
+    const double aspect = std::max(valueOf(active->extra(), 41, 1.0), 1e-6);
     const double width = box.max.x - box.min.x, height = box.max.y - box.min.y;
     double view = std::max(height, width / aspect) * (1 + 2 * kMargin);
     if (!(view > 0) || !std::isfinite(view)) view = kSmallestView;
-    setValue(active->extra.vec(), 12, (box.min.x + box.max.x) / 2);
-    setValue(active->extra.vec(), 22, (box.min.y + box.max.y) / 2);
-    setValue(active->extra.vec(), 40, view);
+    setValue(active->editExtra().vec(), 12, (box.min.x + box.max.x) / 2);
+    setValue(active->editExtra().vec(), 22, (box.min.y + box.max.y) / 2);
+    setValue(active->editExtra().vec(), 40, view);
     return true;
 }
 

@@ -222,12 +222,12 @@ bool transform(Database& db, const Affine& a, Entity& e) {
     switch (e.kind) {
         case Kind::Line: {
             auto& l = static_cast<Line&>(e);
-            auto n = a.normal(unit(l.normal).value_or(kNormalZ));
+            auto n = a.normal(unit(l.normal()).value_or(kNormalZ));
             if (!n) return false;
             l.start = a.point(l.start);
             l.end = a.point(l.end);
-            l.normal = *n;
-            if (a.similarity) l.thickness *= a.scale;
+            l.setNormal(*n);
+            if (a.similarity) l.setThickness(l.thickness() * a.scale);
             return true;
         }
         case Kind::Ray:

@@ -151,7 +151,7 @@ void Painter::placeMarks(const std::vector<Pt>& pts, bool closed, const Inherite
 
 void Painter::drawOther(const OtherEntity& e, const Inherited& in, const Pen& pen,
                         const std::string& layer) {
-    const Tags& tags = e.extra;
+    const Tags& tags = e.extra();
     if (e.type == "SOLID" || e.type == "TRACE") {
         Vec3 p[4];
         if (!point(tags, 10, p[0]) || !point(tags, 11, p[1]) || !point(tags, 12, p[2])) return;
@@ -347,7 +347,7 @@ void Painter::drawMesh(const Polyline& p, const Inherited& in, const Pen& pen) {
         for (const Vertex* v : all) {
             if ((v->flags & 192) != 128) continue;
             int index[4] = {0, 0, 0, 0};
-            for (const Tag& t : v->extra)
+            for (const Tag& t : v->extra())
                 if (t.code >= 71 && t.code <= 74) index[t.code - 71] = std::atoi(t.value.c_str());
             int corners = 0;
             while (corners < 4 && index[corners] != 0) ++corners;
@@ -363,7 +363,8 @@ void Painter::drawMesh(const Polyline& p, const Inherited& in, const Pen& pen) {
         return;
     }
     // an M × N grid of vertices, row after row; flags 1 and 32 close it in M and in N
-    long m = static_cast<long>(first(p.extra, 71, 0)), n = static_cast<long>(first(p.extra, 72, 0));
+    long m = static_cast<long>(first(p.extra(), 71, 0)),
+         n = static_cast<long>(first(p.extra(), 72, 0));
     if (m < 2 || n < 2 || m * n != static_cast<long>(all.size())) return;
     auto at = [&](long i, long j) {
         return flat(all[static_cast<std::size_t>(i * n + j)]->position);
@@ -399,7 +400,7 @@ void Painter::drawMultiLeader(const OtherEntity& e, const Inherited& in, const P
     double arrow = 0;
     bool doglegs = true;
     Vec3 textAt, textDir{1, 0, 0};
-    for (const Tag& t : e.extra) {
+    for (const Tag& t : e.extra()) {
         double v = number(t);
         if (t.code == 300)
             inContext = true;

@@ -125,7 +125,7 @@ std::string describeEntity(const Database& db, const Entity& e) {
         default:
             break;
     }
-    for (const XDataApp& x : e.xdata) row("extended data", x.app);
+    for (const XDataApp& x : e.xdata()) row("extended data", x.app);
     // The groups it belongs to.
     for (Handle r : e.reactors)
         if (db.getAs<Group>(r)) {

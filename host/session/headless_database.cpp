@@ -49,7 +49,7 @@ ObjectId HeadlessHost::cloneEntity(ObjectId id, ObjectId block) {
     auto copy = std::unique_ptr<Entity>(static_cast<Entity*>(source->clone().release()));
     copy->handle = 0;
     copy->reactors.clear();
-    copy->xdictionary = 0;
+    copy->setXDictionary(0);
     std::vector<Handle> children;
     Handle seqend = 0;
     if (auto* insert = dynamic_cast<Insert*>(copy.get())) {

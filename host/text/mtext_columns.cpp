@@ -209,8 +209,8 @@ bool MTextColumns::lastColumn(std::size_t i) const {
 
 MTextColumns readMTextColumns(const MText& text) {
     Found own, embedded, xdata;
-    readSubclass(text.extra, own, embedded);
-    readXData(text.xdata, xdata);
+    readSubclass(text.extra(), own, embedded);
+    readXData(text.xdata(), xdata);
     const Found* pick = own.type ? &own : xdata.type ? &xdata : embedded.type ? &embedded : nullptr;
     if (!pick) return {};
     MTextColumns c = pick->columns;

@@ -130,7 +130,7 @@ class Chainage : public ::testing::Test, protected test_support::HeadlessSession
         return out;
     }
     // The axis's data of "Wendu" as saved.
-    std::vector<XDataApp> axisData() const { return saved->getAs<Entity>(axis)->xdata; }
+    std::vector<XDataApp> axisData() const { return saved->getAs<Entity>(axis)->xdata(); }
 
     std::unique_ptr<host::Database> saved;
     Handle axis = 0;
@@ -249,7 +249,7 @@ TEST_F(Chainage, ARecordWithMissingItemsKeepsTheFreshValuesForThem) {
     for (const Case& c : cases) {
         makeDrawing(kAxis, {});
         db->ensureAppId("Wendu");
-        db->getAs<Entity>(axis)->xdata.push_back({"Wendu", c.stored});
+        db->getAs<Entity>(axis)->editXData().push_back({"Wendu", c.stored});
         run("\n*cancel*\n");
         EXPECT_NE(out.str().find(c.offered), std::string::npos) << out.str();
         // A cancelled run writes nothing over a stored record.
@@ -292,7 +292,7 @@ TEST_F(Chainage, APickThatIsNoCurveEndsTheCommand) {
     addCommands({"W_Kilometraz"});
     ASSERT_TRUE(host->runCommands()) << host->error() << out.str();
     EXPECT_EQ(out.str().find("Select objects"), std::string::npos) << out.str();
-    EXPECT_TRUE(db->getAs<Entity>(axis)->xdata.empty());
+    EXPECT_TRUE(db->getAs<Entity>(axis)->xdata().empty());
 }
 
 }  // namespace

@@ -43,10 +43,10 @@ TEST(CompactVector, CopiesAreIndependent) {
     EXPECT_TRUE(b.empty());
     // An entity's copy (an undo copy, a clone) does not share its kept tags with the original.
     Line line;
-    line.extra.push_back({1000, "kept"});
+    line.editExtra().push_back({1000, "kept"});
     auto copy = line.clone();
-    copy->extra[0].value = "edited";
-    EXPECT_EQ(line.extra[0].value, "kept");
+    copy->editExtra()[0].value = "edited";
+    EXPECT_EQ(line.extra()[0].value, "kept");
 }
 
 TEST(CompactVector, MovedFromIsEmpty) {

@@ -96,7 +96,7 @@ TEST_F(WenduRun, SavedDrawingsOpenOnTheirContentAndLoadedOnesKeepTheirView) {
     EXPECT_EQ(header("$EXTMIN")[20], 180);
     EXPECT_EQ(header("$EXTMAX")[10], 620);
     EXPECT_EQ(header("$EXTMAX")[20], 387.5);
-    auto view = valuesOf(db.record<Record>(TableId::VPort, "*Active")->extra);
+    auto view = valuesOf(db.record<Record>(TableId::VPort, "*Active")->extra());
     EXPECT_DOUBLE_EQ(view[12], 516);
     EXPECT_DOUBLE_EQ(view[22], 283.75);
     // The whole box in the view at its aspect ratio, and not much more.
@@ -128,7 +128,7 @@ TEST_F(WenduRun, SavedDrawingsOpenOnTheirContentAndLoadedOnesKeepTheirView) {
               0);
     Database kept;
     ASSERT_TRUE(readDxfFile(path("kept.dxf"), kept).ok);
-    EXPECT_EQ(valuesOf(kept.record<Record>(TableId::VPort, "*Active")->extra)[12], 123.5);
+    EXPECT_EQ(valuesOf(kept.record<Record>(TableId::VPort, "*Active")->extra())[12], 123.5);
     // The same drawing with a line added opens on its new content.
     std::string more = write("more.scr", "LINE\n700,180\n710,190\n\n");
     ASSERT_EQ(
@@ -137,7 +137,7 @@ TEST_F(WenduRun, SavedDrawingsOpenOnTheirContentAndLoadedOnesKeepTheirView) {
     Database grown;
     ASSERT_TRUE(readDxfFile(path("more.dxf"), grown).ok);
     EXPECT_EQ(valuesOf(grown.headerVar("$EXTMAX")->tags)[10], 710);
-    EXPECT_DOUBLE_EQ(valuesOf(grown.record<Record>(TableId::VPort, "*Active")->extra)[12], 561);
+    EXPECT_DOUBLE_EQ(valuesOf(grown.record<Record>(TableId::VPort, "*Active")->extra())[12], 561);
 }
 
 TEST_F(WenduRun, BadAnswerStopsWithItsLineAndWritesNothing) {

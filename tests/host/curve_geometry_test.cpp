@@ -20,7 +20,8 @@ const double kNaN = std::nan("");
 
 std::shared_ptr<Entity> line(Vec3 a, Vec3 b, Vec3 normal = kNormalZ) {
     auto l = std::make_shared<Line>();
-    l->start = a, l->end = b, l->normal = normal;
+    l->start = a, l->end = b;
+    l->setNormal(normal);
     return l;
 }
 std::shared_ptr<Entity> arc(Vec3 c, double r, double startDeg, double endDeg,

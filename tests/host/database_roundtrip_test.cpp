@@ -83,10 +83,10 @@ void describeObject(const Object& o, Fields& f) {
     f.set("handle", o.handle);
     f.set("owner", o.owner);
     f.list("reactors", o.reactors);
-    f.set("xdictionary", o.xdictionary);
-    f.list("appGroups", o.appGroups);
-    f.list("extra", o.extra);
-    f.list("xdata", o.xdata);
+    f.set("xdictionary", o.xdictionary());
+    f.list("appGroups", o.appGroups());
+    f.list("extra", o.extra());
+    f.list("xdata", o.xdata());
 }
 
 void describeEntity(const Entity& e, Fields& f) {
@@ -98,7 +98,7 @@ void describeEntity(const Entity& e, Fields& f) {
     f.set("lineweight", e.lineweight);
     f.set("invisible", e.invisible);
     f.set("paperSpace", e.paperSpace);
-    f.list("entityExtra", e.entityExtra);
+    f.list("entityExtra", e.entityExtra());
 }
 
 void describeText(const Text& e, Fields& f) {
@@ -204,8 +204,8 @@ Fields describe(const Object& o) {
             auto& e = static_cast<const Line&>(o);
             f.set("start", e.start);
             f.set("end", e.end);
-            f.set("thickness", e.thickness);
-            f.set("normal", e.normal);
+            f.set("thickness", e.thickness());
+            f.set("normal", e.normal());
             break;
         }
         case Kind::Circle: {
@@ -606,7 +606,7 @@ class DatabaseRoundTrip : public ::testing::Test {
         line.linetype = "Kreski";
         line.linetypeScale = 2.5;
         line.lineweight = 50;
-        line.xdata.push_back(
+        line.editXData().push_back(
             XDataApp{"WENDU_DROGI",
                      {tagOf(1000, "Krawędź jezdni"), tagOf(1040, 3.25), tagOf(1070, 7),
                       tagOf(1010, 12.5), tagOf(1020, -4.75), tagOf(1030, 0.125),
@@ -894,7 +894,7 @@ class DatabaseRoundTrip : public ::testing::Test {
                         tagOf(30, 0.0),
                         tagOf(90, 123456),
                         tagOf(300, "")};
-        record->xdata.push_back(
+        record->editXData().push_back(
             XDataApp{"WENDU_DROGI", {tagOf(1000, "ustawienia"), tagOf(1070, 3), tagOf(1040, 0.5)}});
         xrecord_ = db_.addObject(std::move(record), dictionary_);
         db_.setDictionaryEntry(dictionary_, "PARAMETRY", xrecord_, true);
@@ -945,8 +945,8 @@ TEST_F(DatabaseRoundTrip, SaveAndLoadKeepEveryField) {
     auto* record = read.getAs<XRecord>(read.dictionaryEntry(dictionary, "PARAMETRY"));
     ASSERT_TRUE(record);
     EXPECT_EQ(record->owner, dictionary);
-    ASSERT_EQ(record->xdata.size(), 1u);
-    EXPECT_EQ(record->xdata[0].app, "WENDU_DROGI");
+    ASSERT_EQ(record->xdata().size(), 1u);
+    EXPECT_EQ(record->xdata()[0].app, "WENDU_DROGI");
     EXPECT_EQ(read.findRecord(TableId::AppId, "WENDU_DROGI"), app_);
     auto* insert = read.getAs<Insert>(insert_);
     ASSERT_TRUE(insert);

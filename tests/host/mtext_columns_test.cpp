@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "host/geometry/curve_geometry.h"
-#include "host/dxf/dxf_reader.h"
 #include "host/database/dxf_tag.h"
+#include "host/dxf/dxf_reader.h"
 #include "host/dxf/dxf_writer.h"
+#include "host/geometry/curve_geometry.h"
 #include "host/render/renderer.h"
 #include "host/text/text_metrics.h"
 
@@ -42,7 +42,7 @@ class Columns : public ::testing::Test {
         m.contents = s;
         m.height = 10;
         m.attachment = attachment;
-        m.extra = std::move(columns);
+        m.editExtra() = std::move(columns);
         return m;
     }
     Database db = Database::makeNew();
@@ -153,8 +153,8 @@ TEST(MTextColumnTags, AreReadFromEachPlaceAFileKeepsThem) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         MText m;
-        m.extra = c.extra;
-        m.xdata = c.xdata;
+        m.editExtra() = c.extra;
+        m.editXData() = c.xdata;
         MTextColumns got = readMTextColumns(m);
         EXPECT_EQ(got.type, c.want.type);
         if (!c.want.active()) continue;
@@ -167,8 +167,8 @@ TEST(MTextColumnTags, AreReadFromEachPlaceAFileKeepsThem) {
         EXPECT_EQ(got.heights, c.want.heights);
     }
     MText damaged;
-    damaged.extra = {{100, "AcDbMText"}, {75, "1"},  {76, "99999999"},
-                     {48, "nan"},        {49, "-4"}, {46, "inf"}};
+    damaged.editExtra() = {{100, "AcDbMText"}, {75, "1"},  {76, "99999999"},
+                           {48, "nan"},        {49, "-4"}, {46, "inf"}};
     MTextColumns got = readMTextColumns(damaged);
     EXPECT_EQ(got.count, kMaxMTextColumns);
     EXPECT_EQ(got.width, 0);
@@ -206,7 +206,7 @@ TEST(MTextColumnTags, HeightsAreNoRotationAndAreWrittenBack) {
     const auto* back =
         again.getAs<MText>(again.getAs<BlockRecord>(again.modelSpace())->entities[0]);
     ASSERT_TRUE(back);
-    EXPECT_EQ(back->extra, m->extra);
+    EXPECT_EQ(back->extra(), m->extra());
     EXPECT_FALSE(back->hasRotation);
     EXPECT_EQ(writeDxf(again), written);
 }
@@ -386,7 +386,7 @@ TEST(MTextColumnCorpus, ColumnsLandWhereTheFileLinksTheirTexts) {
             if (!m) continue;
             MTextColumns c = readMTextColumns(*m);
             std::vector<Handle> linked;
-            for (const XDataApp& app : m->xdata) {
+            for (const XDataApp& app : m->xdata()) {
                 bool in = false;
                 for (const Tag& t : app.tags) {
                     if (t.code == 1000) in = t.value == "ACAD_MTEXT_COLUMNS_BEGIN";

@@ -177,8 +177,8 @@ TEST(ReadLinking, FaultsAnywhereInALargeDrawingAreFoundAndToldInTheObjectsOrder)
     for (int i : badData) {
         const auto* line = db.getAs<Entity>(static_cast<Handle>(0x100 + i));
         ASSERT_NE(line, nullptr);
-        ASSERT_EQ(line->xdata.size(), 1u);
-        EXPECT_EQ(line->xdata[0].tags, (Tags{{1000, "kerb"}}));
+        ASSERT_EQ(line->xdata().size(), 1u);
+        EXPECT_EQ(line->xdata()[0].tags, (Tags{{1000, "kerb"}}));
     }
     // The mended extended data is told on one line, naming first the line met first in the
     // drawing's objects.

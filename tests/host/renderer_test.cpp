@@ -226,7 +226,7 @@ TEST_F(Render, RaysAndXLinesRunToTheEdgesOfTheView) {
 TEST_F(Render, EntitiesKeptAsTagsAreDrawnFromThem) {
     auto other = [&](const char* type, Tags tags) {
         auto e = std::make_unique<OtherEntity>(type);
-        e->extra = std::move(tags);
+        e->editExtra() = std::move(tags);
         add(std::move(e));
     };
     // a solid's third and fourth corners are crossed: 1,1 9,1 1,3 9,3 is a rectangle
@@ -333,7 +333,7 @@ TEST_F(Render, MeshesDrawTheEdgesOfTheirFaces) {
         auto v = std::make_unique<Vertex>();
         v->flags = flags;
         v->position = at;
-        v->extra = std::move(indices);
+        v->editExtra() = std::move(indices);
         db.appendVertex(polyface, std::move(v));
     };
     vertex(192, {1, 1, 0}, {});
@@ -341,27 +341,27 @@ TEST_F(Render, MeshesDrawTheEdgesOfTheirFaces) {
     vertex(192, {9, 9, 0}, {});
     vertex(128, {}, {{71, "1"}, {72, "-2"}, {73, "3"}});
     auto sub = std::make_unique<OtherEntity>("MESH");
-    sub->extra = {{100, "AcDbSubDMesh"},
-                  {92, "4"},
-                  {10, "1"},
-                  {20, "5"},
-                  {30, "0"},
-                  {10, "3"},
-                  {20, "5"},
-                  {30, "0"},
-                  {10, "3"},
-                  {20, "7"},
-                  {30, "0"},
-                  {10, "1"},
-                  {20, "7"},
-                  {30, "0"},
-                  {93, "5"},
-                  {90, "4"},
-                  {90, "0"},
-                  {90, "1"},
-                  {90, "2"},
-                  {90, "3"},
-                  {94, "0"}};
+    sub->editExtra() = {{100, "AcDbSubDMesh"},
+                        {92, "4"},
+                        {10, "1"},
+                        {20, "5"},
+                        {30, "0"},
+                        {10, "3"},
+                        {20, "5"},
+                        {30, "0"},
+                        {10, "3"},
+                        {20, "7"},
+                        {30, "0"},
+                        {10, "1"},
+                        {20, "7"},
+                        {30, "0"},
+                        {93, "5"},
+                        {90, "4"},
+                        {90, "0"},
+                        {90, "1"},
+                        {90, "2"},
+                        {90, "3"},
+                        {94, "0"}};
     add(std::move(sub), 3);
     EXPECT_EQ(at(5, 1), kRed) << "the first edge";
     EXPECT_EQ(at(5, 5), kRed) << "the closing edge";

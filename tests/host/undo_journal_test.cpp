@@ -17,7 +17,7 @@ Database sampleDrawing() {
     Database db = Database::makeNew();
     auto line = std::make_unique<Line>();
     line->end = {10, 0, 0};
-    line->xdata.push_back({"ACAD", {Tag{1000, "axis"}}});
+    line->editXData().push_back({"ACAD", {Tag{1000, "axis"}}});
     Handle l = db.appendToModelSpace(std::move(line));
     db.addBlock("B");
     auto insert = std::make_unique<Insert>();
@@ -57,7 +57,7 @@ TEST(UndoJournal, EachKindOfChangeIsUndoneExactlyAndRedoneExactly) {
              auto* line = db.openForWriteAs<Line>(firstOf(db, Kind::Line));
              line->end = {20, 5, 0};
              line->layer = "Edges";
-             line->xdata[0].tags[0].value = "moved";
+             line->editXData()[0].tags[0].value = "moved";
          }},
         {"change a layer",
          [](Database& db) {
