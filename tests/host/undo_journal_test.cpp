@@ -105,6 +105,14 @@ TEST(UndoJournal, EachKindOfChangeIsUndoneExactlyAndRedoneExactly) {
              db.openForWriteAs<Line>(l)->start = {1, 1, 0};
              db.erase(l);
          }},
+        {"give a line a thickness, an extrusion and kept tags it had none of",
+         [](Database& db) {
+             auto* line = db.openForWriteAs<Line>(firstOf(db, Kind::Line));
+             line->setThickness(2.5);
+             line->setNormal({0, 0.6, 0.8});
+             line->editAppGroups() = {Tag{102, "{WENDU"}, Tag{1, "x"}, Tag{102, "}"}};
+             line->editEntityExtra().push_back(Tag{347, "0"});
+         }},
         {"add an attribute to an existing insert",
          [](Database& db) {
              db.appendAttrib(firstOf(db, Kind::Insert), std::make_unique<Attrib>());
