@@ -109,8 +109,8 @@ struct RareMembers {
     KeptTags extra;                 // unmodelled tags (see above)
     CompactVector<XDataApp> xdata;  // extended data, in file order
     KeptTags entityExtra;           // an entity's unmodelled tags of the common subclass
-    double thickness = 0;           // a line's thickness (39)
-    Vec3 normal = kNormalZ;         // a line's extrusion direction (210)
+    double thickness = 0;           // of a line, circle, arc or point (39)
+    Vec3 normal = kNormalZ;         // their extrusion direction (210)
 
     static const RareMembers& none() {
         static const RareMembers empty;
@@ -182,37 +182,37 @@ struct Entity : Object {
     KeptTags& editEntityExtra() { return rare_.make().entityExtra; }
 };
 
-// The thickness and extrusion direction live in the rare block: a line almost never has
-// either, and a drawing may hold millions of lines.
-struct Line : Cloneable<Line, Entity> {
-    Line() : Cloneable(Kind::Line, "LINE") {}
-    Vec3 start, end;
-
-    double thickness() const { return rare().thickness; }
+// An entity with a thickness and an extrusion direction: a line, a circle, an arc, a point.
+// Both live in the rare block: such an entity almost never has either, and a drawing may hold
+// millions of them.
+struct ExtrudedEntity : Entity {
+    using Entity::Entity;
+    double thickness() const { return rare().thickness; }  // 39
     void setThickness(double t) {
         if (!sameBits(t, 0.0) || rare_) rare_.make().thickness = t;
     }
-    const Vec3& normal() const { return rare().normal; }
+    const Vec3& normal() const { return rare().normal; }  // 210
     void setNormal(const Vec3& n) {
         if (!sameBits(n, kNormalZ) || rare_) rare_.make().normal = n;
     }
 };
 
-struct Circle : Cloneable<Circle, Entity> {
-    Circle() : Cloneable(Kind::Circle, "CIRCLE") {}
-    Vec3 center;  // in the object coordinate system of `normal`
-    double radius = 0;
-    double thickness = 0;
-    Vec3 normal = kNormalZ;
+struct Line : Cloneable<Line, ExtrudedEntity> {
+    Line() : Cloneable(Kind::Line, "LINE") {}
+    Vec3 start, end;
 };
 
-struct Arc : Cloneable<Arc, Entity> {
+struct Circle : Cloneable<Circle, ExtrudedEntity> {
+    Circle() : Cloneable(Kind::Circle, "CIRCLE") {}
+    Vec3 center;  // in the object coordinate system of `normal()`
+    double radius = 0;
+};
+
+struct Arc : Cloneable<Arc, ExtrudedEntity> {
     Arc() : Cloneable(Kind::Arc, "ARC") {}
     Vec3 center;
     double radius = 0;
     double startAngle = 0, endAngle = 0;  // degrees, as stored
-    double thickness = 0;
-    Vec3 normal = kNormalZ;
 };
 
 struct Ellipse : Cloneable<Ellipse, Entity> {
@@ -224,12 +224,10 @@ struct Ellipse : Cloneable<Ellipse, Entity> {
     Vec3 normal = kNormalZ;
 };
 
-struct PointEntity : Cloneable<PointEntity, Entity> {
+struct PointEntity : Cloneable<PointEntity, ExtrudedEntity> {
     PointEntity() : Cloneable(Kind::Point, "POINT") {}
     Vec3 position;
-    double thickness = 0;
     double angle = 0;  // 50
-    Vec3 normal = kNormalZ;
 };
 
 struct Ray : Cloneable<Ray, Entity> {

@@ -97,7 +97,7 @@ std::unique_ptr<LwPolyline> fromLine(const Line& line) {
 }
 
 std::unique_ptr<LwPolyline> fromArc(const Arc& arc) {
-    if (!finite(arc.center) || !finite(arc.normal) || !finite(arc.startAngle) ||
+    if (!finite(arc.center) || !finite(arc.normal()) || !finite(arc.startAngle) ||
         !finite(arc.endAngle) || !finite(arc.radius) || !(arc.radius > 0))
         return nullptr;
     const Point2 centre = xyOf(arc.center);
@@ -109,19 +109,19 @@ std::unique_ptr<LwPolyline> fromArc(const Arc& arc) {
     const double bulge = -clockwiseBulge2(end, start, centre);
     auto polyline = std::make_unique<LwPolyline>();
     polyline->vertices = {vertexAt(start, bulge), vertexAt(end)};
-    polyline->normal = arc.normal;
+    polyline->normal = arc.normal();
     return polyline;
 }
 
 std::unique_ptr<LwPolyline> fromCircle(const Circle& circle) {
-    if (!finite(circle.center) || !finite(circle.normal) || !finite(circle.radius) ||
+    if (!finite(circle.center) || !finite(circle.normal()) || !finite(circle.radius) ||
         !(circle.radius > 0))
         return nullptr;
     const double cx = circle.center.x, cy = circle.center.y, r = circle.radius;
     auto polyline = std::make_unique<LwPolyline>();
     polyline->vertices = {vertexAt({cx + r, cy}, 1.0), vertexAt({cx - r, cy}, 1.0)};
     polyline->closed = true;
-    polyline->normal = circle.normal;
+    polyline->normal = circle.normal();
     return polyline;
 }
 

@@ -87,9 +87,9 @@ class FiniteCheck {
         if (auto* e = dynamic_cast<const Entity*>(&o)) n(e->linetypeScale);
         if (auto* l = dynamic_cast<const Line*>(&o))
             p(l->start), p(l->end), n(l->thickness()), p(l->normal());
-        if (auto* c = dynamic_cast<const Circle*>(&o)) p(c->center), n(c->radius), p(c->normal);
+        if (auto* c = dynamic_cast<const Circle*>(&o)) p(c->center), n(c->radius), p(c->normal());
         if (auto* a = dynamic_cast<const Arc*>(&o))
-            p(a->center), n(a->radius), n(a->startAngle), n(a->endAngle), p(a->normal);
+            p(a->center), n(a->radius), n(a->startAngle), n(a->endAngle), p(a->normal());
         if (auto* e = dynamic_cast<const Ellipse*>(&o))
             p(e->center), p(e->majorAxis), n(e->ratio), n(e->startParam), n(e->endParam);
         if (auto* pt = dynamic_cast<const PointEntity*>(&o)) p(pt->position), n(pt->angle);

@@ -44,12 +44,12 @@ bool edgeCircle(ObjectId id, Point& centre, double& radius) {
     Opened<Entity> entity = currentHost().open<Entity>(id);
     if (!entity) return false;
     if (auto* circle = dynamic_cast<const Circle*>(entity.get())) {
-        centre = worldOfObjectPoint(circle->center, circle->normal);
+        centre = worldOfObjectPoint(circle->center, circle->normal());
         radius = circle->radius;
         return true;
     }
     if (auto* arc = dynamic_cast<const Arc*>(entity.get())) {
-        centre = worldOfObjectPoint(arc->center, arc->normal);
+        centre = worldOfObjectPoint(arc->center, arc->normal());
         radius = arc->radius;
         return true;
     }

@@ -150,7 +150,7 @@ std::optional<GuidePath> guidePathOf(const Entity& e, std::string& why) {
         if (auto q = pieceWithBulge({line->start.x, line->start.y}, {line->end.x, line->end.y}, 0))
             pieces.push_back(*q);
     } else if (auto* arc = dynamic_cast<const Arc*>(&e)) {
-        if (!flat(arc->normal)) {
+        if (!flat(arc->normal())) {
             why = "the arc does not lie in the plane of the drawing";
             return std::nullopt;
         }

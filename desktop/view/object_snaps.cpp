@@ -60,12 +60,13 @@ void pointsOf(const host::Database& db, Host& host, const Entity& e, std::vector
         }
         case Kind::Circle: {
             auto& c = static_cast<const Circle&>(e);
-            arcPoints(out, c.center, c.radius, 0, 2 * kPi, true, c.normal);
+            arcPoints(out, c.center, c.radius, 0, 2 * kPi, true, c.normal());
             return;
         }
         case Kind::Arc: {
             auto& a = static_cast<const Arc&>(e);
-            arcPoints(out, a.center, a.radius, deg(a.startAngle), deg(a.endAngle), false, a.normal);
+            arcPoints(out, a.center, a.radius, deg(a.startAngle), deg(a.endAngle), false,
+                      a.normal());
             return;
         }
         case Kind::LwPolyline: {

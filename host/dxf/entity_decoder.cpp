@@ -146,23 +146,29 @@ void decode(Line& e, TagSpan body) {
 }
 
 void decode(Circle& e, TagSpan body) {
+    Vec3 normal = e.normal();  // set once, as a line's
+    double thickness = e.thickness();
     decodeEntity(e, body, [&](std::string_view, const Tag& t) {
-        if (setCoordinate(e.center, 10, t) || setCoordinate(e.normal, 210, t)) return true;
+        if (setCoordinate(e.center, 10, t) || setCoordinate(normal, 210, t)) return true;
         if (t.code == 40) return e.radius = real(t), true;
-        if (t.code == 39) return e.thickness = real(t), true;
+        if (t.code == 39) return thickness = real(t), true;
         return false;
     });
+    e.setNormal(normal);
+    e.setThickness(thickness);
 }
 
 void decode(Arc& e, TagSpan body) {
+    Vec3 normal = e.normal();  // set once, as a line's
+    double thickness = e.thickness();
     decodeEntity(e, body, [&](std::string_view, const Tag& t) {
-        if (setCoordinate(e.center, 10, t) || setCoordinate(e.normal, 210, t)) return true;
+        if (setCoordinate(e.center, 10, t) || setCoordinate(normal, 210, t)) return true;
         switch (t.code) {
             case 40:
                 e.radius = real(t);
                 return true;
             case 39:
-                e.thickness = real(t);
+                thickness = real(t);
                 return true;
             case 50:
                 e.startAngle = real(t);
@@ -173,6 +179,8 @@ void decode(Arc& e, TagSpan body) {
         }
         return false;
     });
+    e.setNormal(normal);
+    e.setThickness(thickness);
 }
 
 void decode(Ellipse& e, TagSpan body) {
@@ -196,12 +204,16 @@ void decode(Ellipse& e, TagSpan body) {
 }
 
 void decode(PointEntity& e, TagSpan body) {
+    Vec3 normal = e.normal();  // set once, as a line's
+    double thickness = e.thickness();
     decodeEntity(e, body, [&](std::string_view, const Tag& t) {
-        if (setCoordinate(e.position, 10, t) || setCoordinate(e.normal, 210, t)) return true;
-        if (t.code == 39) return e.thickness = real(t), true;
+        if (setCoordinate(e.position, 10, t) || setCoordinate(normal, 210, t)) return true;
+        if (t.code == 39) return thickness = real(t), true;
         if (t.code == 50) return e.angle = real(t), true;
         return false;
     });
+    e.setNormal(normal);
+    e.setThickness(thickness);
 }
 
 template <class E>

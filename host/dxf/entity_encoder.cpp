@@ -17,10 +17,10 @@ void encode(const Line& e, DxfOut& out) {
 void encode(const Circle& e, DxfOut& out) {
     writeEntity(e, out, [&](ExtraSegments& x) {
         out.tag(100, "AcDbCircle");
-        writeThickness(out, e.thickness);
+        writeThickness(out, e.thickness());
         out.point(10, e.center);
         out.real(40, e.radius);
-        writeNormal(out, e.normal);
+        writeNormal(out, e.normal());
         x.write(out, "AcDbCircle", true);
     });
 }
@@ -28,10 +28,10 @@ void encode(const Circle& e, DxfOut& out) {
 void encode(const Arc& e, DxfOut& out) {
     writeEntity(e, out, [&](ExtraSegments& x) {
         out.tag(100, "AcDbCircle");
-        writeThickness(out, e.thickness);
+        writeThickness(out, e.thickness());
         out.point(10, e.center);
         out.real(40, e.radius);
-        writeNormal(out, e.normal);
+        writeNormal(out, e.normal());
         x.write(out, "AcDbCircle", true);
         out.tag(100, "AcDbArc");
         out.real(50, e.startAngle);
@@ -57,8 +57,8 @@ void encode(const PointEntity& e, DxfOut& out) {
     writeEntity(e, out, [&](ExtraSegments& x) {
         out.tag(100, "AcDbPoint");
         out.point(10, e.position);
-        writeThickness(out, e.thickness);
-        writeNormal(out, e.normal);
+        writeThickness(out, e.thickness());
+        writeNormal(out, e.normal());
         if (e.angle != 0) out.real(50, e.angle);
         x.write(out, "AcDbPoint", true);
     });

@@ -398,7 +398,7 @@ std::optional<Curve> buildCurve(const Database& db, const Entity& e) {
             const Arc* a = arc ? static_cast<const Arc*>(&e) : nullptr;
             double r = arc ? a->radius : circle->radius;
             const Vec3& centre = arc ? a->center : circle->center;
-            const Vec3& normal = arc ? a->normal : circle->normal;
+            const Vec3& normal = arc ? a->normal() : circle->normal();
             if (!(r > 0) || !finite(r) || !finite(centre) || !finite(normal)) return std::nullopt;
             double start = 0, sweep = kTwoPi;
             if (arc) {

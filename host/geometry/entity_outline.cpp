@@ -143,13 +143,13 @@ void outline(const Database& db, const Entity& e, std::vector<Chain>& out, int d
         }
         case Kind::Circle: {
             auto& c = static_cast<const Circle&>(e);
-            out.push_back(arcChain(c.center, c.radius, 0, 2 * kPi, c.normal));
+            out.push_back(arcChain(c.center, c.radius, 0, 2 * kPi, c.normal()));
             break;
         }
         case Kind::Arc: {
             auto& a = static_cast<const Arc&>(e);
             out.push_back(arcChain(a.center, a.radius, a.startAngle * kPi / 180,
-                                   a.endAngle * kPi / 180, a.normal));
+                                   a.endAngle * kPi / 180, a.normal()));
             break;
         }
         case Kind::Ellipse: {

@@ -243,29 +243,33 @@ bool transform(Database& db, const Affine& a, Entity& e) {
         }
         case Kind::Point: {
             auto& p = static_cast<PointEntity&>(e);
-            auto n = a.normal(unit(p.normal).value_or(kNormalZ));
+            auto n = a.normal(unit(p.normal()).value_or(kNormalZ));
             if (!n) return false;
             p.position = a.point(p.position);
-            p.normal = *n;
-            if (a.similarity) p.thickness *= a.scale;
+            p.setNormal(*n);
+            if (a.similarity) p.setThickness(p.thickness() * a.scale);
             return true;
         }
         case Kind::Circle: {
             auto& c = static_cast<Circle&>(e);
             Circle copy = c;
-            if (!transformArcLike(a, copy.center, copy.radius, copy.normal, nullptr, nullptr))
+            Vec3 normal = copy.normal();
+            if (!transformArcLike(a, copy.center, copy.radius, normal, nullptr, nullptr))
                 return false;
-            copy.thickness *= a.scale;
+            copy.setNormal(normal);
+            copy.setThickness(copy.thickness() * a.scale);
             c = copy;
             return true;
         }
         case Kind::Arc: {
             auto& c = static_cast<Arc&>(e);
             Arc copy = c;
-            if (!transformArcLike(a, copy.center, copy.radius, copy.normal, &copy.startAngle,
+            Vec3 normal = copy.normal();
+            if (!transformArcLike(a, copy.center, copy.radius, normal, &copy.startAngle,
                                   &copy.endAngle))
                 return false;
-            copy.thickness *= a.scale;
+            copy.setNormal(normal);
+            copy.setThickness(copy.thickness() * a.scale);
             c = copy;
             return true;
         }

@@ -231,7 +231,7 @@ void Painter::drawEntity(const Entity& e, const Inherited& in) {
             if (!(c.radius > 0)) break;
             std::vector<Pt> pts;
             appendArc(pts, {c.center.x, c.center.y}, c.radius, 0, 2 * kPi, pxPerUnit(in));
-            for (Pt& p : pts) p = ocs(p.x, p.y, c.center.z, c.normal);
+            for (Pt& p : pts) p = ocs(p.x, p.y, c.center.z, c.normal());
             stroke(pts, true, in, pen);
             break;
         }
@@ -243,7 +243,7 @@ void Painter::drawEntity(const Entity& e, const Inherited& in) {
             std::vector<Pt> pts;
             appendArc(pts, {a.center.x, a.center.y}, a.radius, a.startAngle * kPi / 180,
                       sweep * kPi / 180, pxPerUnit(in));
-            for (Pt& p : pts) p = ocs(p.x, p.y, a.center.z, a.normal);
+            for (Pt& p : pts) p = ocs(p.x, p.y, a.center.z, a.normal());
             stroke(pts, false, in, pen);
             break;
         }

@@ -109,7 +109,7 @@ ObjectId appendArc(Vec3 centre, double radius, double startDeg, double endDeg,
     arc->radius = radius;
     arc->startAngle = startDeg;
     arc->endAngle = endDeg;
-    arc->normal = normal;
+    arc->setNormal(normal);
     return appendOnRoads(std::move(arc));
 }
 

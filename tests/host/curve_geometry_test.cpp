@@ -28,12 +28,12 @@ std::shared_ptr<Entity> arc(Vec3 c, double r, double startDeg, double endDeg,
                             Vec3 normal = kNormalZ) {
     auto a = std::make_shared<Arc>();
     a->center = c, a->radius = r, a->startAngle = startDeg, a->endAngle = endDeg;
-    a->normal = normal;
+    a->setNormal(normal);
     return a;
 }
 std::shared_ptr<Entity> circle(Vec3 c, double r, Vec3 normal = kNormalZ) {
     auto a = std::make_shared<Circle>();
-    a->center = c, a->radius = r, a->normal = normal;
+    a->center = c, a->radius = r, a->setNormal(normal);
     return a;
 }
 std::shared_ptr<Entity> ellipse(Vec3 c, Vec3 major, double ratio, double s = 0,
@@ -821,7 +821,7 @@ TEST_F(CurveTest, MirrorKeepsArcsAndPolylinesFacingUp) {
     auto a = arc({1, 1, 0}, 2, 0, 90);
     auto moved = std::make_shared<Arc>(static_cast<Arc&>(*a));
     ASSERT_TRUE(transformEntity(db, *moved, mirror));
-    EXPECT_EQ(moved->normal, kNormalZ);
+    EXPECT_EQ(moved->normal(), kNormalZ);
     expectMapped(db, *a, *moved, mirror, true);
 
     auto p = pline({{0, 0, 0.5}, {4, 0, 0}, {4, 3, -1}, {0, 5, 0}});

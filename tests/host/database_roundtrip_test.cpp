@@ -212,8 +212,8 @@ Fields describe(const Object& o) {
             auto& e = static_cast<const Circle&>(o);
             f.set("center", e.center);
             f.set("radius", e.radius);
-            f.set("thickness", e.thickness);
-            f.set("normal", e.normal);
+            f.set("thickness", e.thickness());
+            f.set("normal", e.normal());
             break;
         }
         case Kind::Arc: {
@@ -222,8 +222,8 @@ Fields describe(const Object& o) {
             f.set("radius", e.radius);
             f.set("startAngle", e.startAngle);
             f.set("endAngle", e.endAngle);
-            f.set("thickness", e.thickness);
-            f.set("normal", e.normal);
+            f.set("thickness", e.thickness());
+            f.set("normal", e.normal());
             break;
         }
         case Kind::Ellipse: {
@@ -239,9 +239,9 @@ Fields describe(const Object& o) {
         case Kind::Point: {
             auto& e = static_cast<const PointEntity&>(o);
             f.set("position", e.position);
-            f.set("thickness", e.thickness);
+            f.set("thickness", e.thickness());
             f.set("angle", e.angle);
-            f.set("normal", e.normal);
+            f.set("normal", e.normal());
             break;
         }
         case Kind::Ray: {
@@ -617,14 +617,14 @@ class DatabaseRoundTrip : public ::testing::Test {
         arc.radius = 7.5;
         arc.startAngle = 30;
         arc.endAngle = 247.5;
-        arc.thickness = 0.2;
+        arc.setThickness(0.2);
         arc.layer = "Słupki";
         arc.color = 0;  // by block
 
         auto& circle = addToModel<Circle>(circle_);
         circle.center = {-3, 4, 1};
         circle.radius = 2.5;
-        circle.normal = {0, 0.6, 0.8};
+        circle.setNormal({0, 0.6, 0.8});
         circle.linetype = "ByBlock";
         circle.lineweight = -2;  // by block
         circle.color = 200;
@@ -705,7 +705,7 @@ class DatabaseRoundTrip : public ::testing::Test {
         xline.direction = {0, 1, 0};
         auto& point = addToModel<PointEntity>(point_);
         point.position = {7, 8, 9};
-        point.thickness = 0.5;
+        point.setThickness(0.5);
         point.invisible = true;
 
         auto& text = addToModel<Text>(text_);

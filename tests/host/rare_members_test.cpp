@@ -1,6 +1,7 @@
 // What an object rarely carries (extension dictionary, application groups, kept tags, extended
-// data, a line's thickness and extrusion) is made only when first set: it must read as its
-// default before that, be copied whole with the object, and be read and written as before.
+// data, the thickness and extrusion of a line, circle, arc or point) is made only when first
+// set: it must read as its default before that, be copied whole with the object, and be read
+// and written as before.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -18,9 +19,10 @@ std::string drawingOf(const std::string& entities) {
            entities + "  0\nENDSEC\n  0\nEOF\n";
 }
 
-const Line* onlyLine(const Database& db) {
+template <class E = Line>
+const E* onlyEntity(const Database& db) {
     const auto& entities = db.getAs<BlockRecord>(db.modelSpace())->entities;
-    return entities.size() == 1 ? db.getAs<Line>(entities[0]) : nullptr;
+    return entities.size() == 1 ? dynamic_cast<const E*>(db.get(entities[0])) : nullptr;
 }
 
 TEST(RareMembers, ReadAsDefaultsUntilSetAndCopiedWhole) {
@@ -91,7 +93,7 @@ TEST(RareMembers, ALineReadsAndWritesItsThicknessAndExtrusionOnlyWhenSet) {
         SCOPED_TRACE(c.what);
         Database db;
         ASSERT_TRUE(readDxf(drawingOf(head + c.more + ends), db).ok);
-        const Line* line = onlyLine(db);
+        const Line* line = onlyEntity(db);
         ASSERT_TRUE(line);
         EXPECT_EQ(line->start, (Vec3{1, 2, 3}));
         EXPECT_EQ(line->end, (Vec3{4, 5, 6}));
@@ -103,10 +105,45 @@ TEST(RareMembers, ALineReadsAndWritesItsThicknessAndExtrusionOnlyWhenSet) {
         EXPECT_EQ(written.find("\n210\n") != std::string::npos, !(c.normal == kNormalZ));
         Database again;
         ASSERT_TRUE(readDxf(written, again).ok);
-        const Line* back = onlyLine(again);
+        const Line* back = onlyEntity(again);
         ASSERT_TRUE(back);
         EXPECT_EQ(back->thickness(), c.thickness);
         EXPECT_EQ(back->normal(), c.normal);
+        EXPECT_EQ(writeDxf(again), written);
+    }
+}
+
+TEST(RareMembers, CirclesArcsAndPointsKeepTheirThicknessAndExtrusionAsLinesDo) {
+    const struct {
+        const char* what;
+        std::string body;  // after the common subclass
+    } cases[] = {
+        {"a circle",
+         "  0\nCIRCLE\n  5\n2A\n100\nAcDbEntity\n  8\n0\n100\nAcDbCircle\n 39\n0.5\n"
+         " 10\n1\n 20\n2\n 30\n0\n 40\n3\n210\n0\n220\n1\n230\n0\n"},
+        {"an arc",
+         "  0\nARC\n  5\n2A\n100\nAcDbEntity\n  8\n0\n100\nAcDbCircle\n 39\n0.5\n"
+         " 10\n1\n 20\n2\n 30\n0\n 40\n3\n210\n0\n220\n1\n230\n0\n"
+         "100\nAcDbArc\n 50\n10\n 51\n80\n"},
+        {"a point",
+         "  0\nPOINT\n  5\n2A\n100\nAcDbEntity\n  8\n0\n100\nAcDbPoint\n 10\n1\n"
+         " 20\n2\n 30\n0\n 39\n0.5\n210\n0\n220\n1\n230\n0\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Database db;
+        ASSERT_TRUE(readDxf(drawingOf(c.body), db).ok);
+        const ExtrudedEntity* e = onlyEntity<ExtrudedEntity>(db);
+        ASSERT_TRUE(e);
+        EXPECT_EQ(e->thickness(), 0.5);
+        EXPECT_EQ(e->normal(), (Vec3{0, 1, 0}));
+        const std::string written = writeDxf(db);
+        Database again;
+        ASSERT_TRUE(readDxf(written, again).ok);
+        const ExtrudedEntity* back = onlyEntity<ExtrudedEntity>(again);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->thickness(), 0.5);
+        EXPECT_EQ(back->normal(), (Vec3{0, 1, 0}));
         EXPECT_EQ(writeDxf(again), written);
     }
 }
