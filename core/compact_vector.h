@@ -1,5 +1,5 @@
-// A list that is usually empty, held in one pointer: the object's tags we do not model, its
-// reactors and its extended data. Millions of entities carry none of them, and a std::vector
+// A list that is usually empty, held in one pointer: the tags an object keeps that we do not
+// model and its extended data. Millions of entities carry none of them, and a std::vector
 // costs three pointers whether it holds anything or not.
 //
 // It offers the std::vector operations the drawing code uses, with the same meaning, and reads

@@ -1,7 +1,7 @@
 // The objects of a drawing: entities, table records and non-graphical objects, as the host
 // interface hands them to the plug-in.
 //
-// Every object keeps the tags we do not model in `extra`, so that a drawing read and written
+// Every object keeps the tags we do not model in `extra()`, so that a drawing read and written
 // again loses nothing. Tags in `extra` are grouped by the subclass they were read under: a
 // 100-tag inside `extra` names the subclass the tags after it belong to (tags before any 100
 // belong to the object's main subclass).
@@ -101,8 +101,8 @@ inline bool isRecordKind(Kind kind) {
 
 // What an object rarely carries, in one block made when first needed: most entities of a large
 // drawing have no extension dictionary, no application groups, no unmodelled tags and no
-// extended data, and a line has no thickness and faces up. Each member here would otherwise
-// cost every object its own word.
+// extended data, and a line, circle, arc or point has no thickness and faces up. Each member
+// here would otherwise cost every object its own word.
 struct RareMembers {
     Handle xdictionary = 0;         // {ACAD_XDICTIONARY
     KeptTags appGroups;             // other 102 groups, kept as read, braces included
