@@ -9,15 +9,12 @@
 
 #include "host/dxf/dxf_reader.h"
 #include "host/dxf/dxf_writer.h"
+#include "tests/support/entities_drawing.h"
 
 namespace wendu::host {
 namespace {
 
-std::string drawingOf(const std::string& entities) {
-    return "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1024\n  0\nENDSEC\n"
-           "  0\nSECTION\n  2\nENTITIES\n" +
-           entities + "  0\nENDSEC\n  0\nEOF\n";
-}
+using test_support::drawingOf;
 
 template <class E = Line>
 const E* onlyEntity(const Database& db) {

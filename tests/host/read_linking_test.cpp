@@ -12,16 +12,12 @@
 
 #include "host/database/dxf_tag.h"
 #include "host/dxf/dxf_reader.h"
+#include "tests/support/entities_drawing.h"
 
 namespace wendu::host {
 namespace {
 
-// The text of a drawing file of version R2010 whose entities section is `entities`.
-std::string drawingOf(const std::string& entities) {
-    return "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1024\n  0\nENDSEC\n"
-           "  0\nSECTION\n  2\nENTITIES\n" +
-           entities + "  0\nENDSEC\n  0\nEOF\n";
-}
+using test_support::drawingOf;
 
 // A line from (x, 0) to (x, 1), with a handle when `handle` is not empty.
 std::string lineOf(const std::string& handle, int x, const std::string& more = "") {

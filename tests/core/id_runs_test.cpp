@@ -1,4 +1,4 @@
-#include "drawing/id_runs.h"
+#include "core/id_runs.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
-// The ids of the objects a command drew, in the order it drew them, kept as runs of ids that
-// follow one another: a host gives out ids one after another, so a walk that draws two
-// million ticks keeps a handful of runs instead of sixteen megabytes of ids.
+// Ids (handles) in the order they came, kept as runs of ids that follow one another: a host
+// gives out ids one after another, so the two million ticks a walk draws are a handful of runs
+// (16 bytes each) instead of sixteen megabytes of ids, in the walk's record of what it drew as
+// in the spatial index's list of what was appended since it last looked.
 //
 // It reads as the list of ids it stands for: push_back, size, empty, clear and iteration in
 // the order they were added (ids out of order or repeated are kept as they came).
@@ -10,7 +11,7 @@
 #include <iterator>
 #include <vector>
 
-#include "core/host.h"
+#include "core/drawing_objects.h"
 
 namespace wendu {
 
@@ -63,7 +64,7 @@ class IdRuns {
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
     void clear() {
-        runs_.clear();
+        runs_ = {};  // and the storage: a cleared list may have held millions of runs
         size_ = 0;
     }
     Iterator begin() const { return {&runs_, 0}; }
