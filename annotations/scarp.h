@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/host.h"
-#include "core/id_runs.h"
 #include "drawing/double_array.h"
+#include "drawing/id_runs.h"
 #include "drawing/picked_curve.h"
 
 namespace wendu {

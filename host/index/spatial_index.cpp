@@ -140,7 +140,7 @@ void SpatialIndex::mark(const Object& object, bool added) {
             if (IndexEntry* entry = entries_.find(object.handle))
                 markEntry(object.handle, *entry);
             else if (added)
-                appended_.push_back(object.handle);  // measured when next asked, changed or not
+                appended_.push(object.handle);  // measured when next asked, changed or not
         } else {
             changedBlocks_.insert(foldNameCase(static_cast<const BlockRecord*>(owner)->name));
         }
@@ -229,7 +229,7 @@ void SpatialIndex::takeAppended() {
     if (appended_.empty()) return;
     std::vector<Handle> handles;
     handles.reserve(appended_.size());
-    handles.insert(handles.end(), appended_.begin(), appended_.end());
+    appended_.forEach([&](Handle h) { handles.push_back(h); });
     appended_.clear();
     if (appendedErased_) {
         // Appended, erased and appended again: its place is where it came last.

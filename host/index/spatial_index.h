@@ -25,9 +25,9 @@
 #include <unordered_set>
 #include <vector>
 
-#include "core/id_runs.h"
 #include "host/database/database.h"
 #include "host/geometry/entity_outline.h"
+#include "host/index/handle_runs.h"
 #include "host/index/index_entries.h"
 
 namespace wendu::host {
@@ -124,7 +124,7 @@ class SpatialIndex : private DatabaseListener {
     // Entities in the tree changed since the last question (their entries marked dirty).
     std::vector<Handle> marked_;
     // Entities appended to model space since the last question, without entries yet.
-    IdRuns appended_;
+    HandleRuns appended_;
     // One of the appended ones was erased: it may come again later in the runs.
     bool appendedErased_ = false;
     std::unordered_set<std::string> changedBlocks_;  // folded names

@@ -1,7 +1,9 @@
-// Ids (handles) in the order they came, kept as runs of ids that follow one another: a host
-// gives out ids one after another, so the two million ticks a walk draws are a handful of runs
-// (16 bytes each) instead of sixteen megabytes of ids, in the walk's record of what it drew as
-// in the spatial index's list of what was appended since it last looked.
+// The ids of the objects a command drew, in the order it drew them, kept as runs of ids that
+// follow one another: a host gives out ids one after another, so a walk that draws two
+// million ticks keeps a handful of runs instead of sixteen megabytes of ids.
+//
+// The spatial index keeps the handles appended since it last looked in the same way
+// (host/index/handle_runs.h): the host and the plug-in share only the interface's headers.
 //
 // It reads as the list of ids it stands for: push_back, size, empty, clear and iteration in
 // the order they were added (ids out of order or repeated are kept as they came).
@@ -11,7 +13,7 @@
 #include <iterator>
 #include <vector>
 
-#include "core/drawing_objects.h"
+#include "core/host.h"
 
 namespace wendu {
 
@@ -64,7 +66,7 @@ class IdRuns {
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
     void clear() {
-        runs_ = {};  // and the storage: a cleared list may have held millions of runs
+        runs_.clear();
         size_ = 0;
     }
     Iterator begin() const { return {&runs_, 0}; }

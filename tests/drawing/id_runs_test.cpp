@@ -1,4 +1,4 @@
-#include "core/id_runs.h"
+#include "drawing/id_runs.h"
 
 #include <gtest/gtest.h>
 
