@@ -14,6 +14,12 @@ bool DesktopHost::erase(ObjectId id) {
     return done;
 }
 
+std::vector<ObjectId> DesktopHost::eraseAll(const std::vector<ObjectId>& ids) {
+    std::vector<ObjectId> erased = HeadlessHost::eraseAll(ids);
+    changed_.insert(erased.begin(), erased.end());
+    return erased;
+}
+
 bool DesktopHost::transformBy(Entity& e, const Matrix& m) {
     bool done = HeadlessHost::transformBy(e, m);
     if (done && e.handle) changed_.insert(e.handle);

@@ -42,6 +42,7 @@ class DesktopHost : public host::HeadlessHost {
 
     Object* openObject(ObjectId id, OpenMode mode) override;
     bool erase(ObjectId id) override;
+    std::vector<ObjectId> eraseAll(const std::vector<ObjectId>& ids) override;
     bool transformBy(Entity& e, const Matrix& m) override;
 
     int runDialog(Dialog& dialog) override;

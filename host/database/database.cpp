@@ -1,7 +1,9 @@
 #include "host/database/database.h"
 
 #include <algorithm>
+#include <unordered_map>
 
+#include "host/database/handle_set.h"
 #include "host/database/name_case.h"
 #include "host/database/undo_journal.h"
 
@@ -69,50 +71,93 @@ void Database::removeListener(DatabaseListener* listener) {
 }
 
 void Database::erase(Handle h) {
-    Object* object = get(h);
-    if (!object) return;
-    for (DatabaseListener* l : listeners_.list) l->objectErased(*object);
-    std::vector<Handle> owned;
-    if (auto* insert = dynamic_cast<Insert*>(object)) {
-        owned = insert->attribs;
-        owned.push_back(insert->seqend);
-    } else if (auto* polyline = dynamic_cast<Polyline*>(object)) {
-        owned = polyline->vertices;
-        owned.push_back(polyline->seqend);
-    }
+    erase(std::vector<Handle>{h});
+}
+
+std::size_t Database::erase(const std::vector<Handle>& handles) {
     UndoJournal* j = journal();
-    // Unlink from the owning block, if it is an entity of one: looked for from the end, where
-    // the entities a command has just made and now replaces are.
-    if (auto* owner = getAs<BlockRecord>(object->owner)) {
-        auto& list = owner->entities;
-        auto at = std::find(list.rbegin(), list.rend(), h);
-        if (at != list.rend()) {
-            std::size_t i =
-                static_cast<std::size_t>(std::distance(list.begin(), std::next(at).base()));
-            list.erase(std::next(at).base());
-            if (j)
-                j->listChanged(UndoJournal::Change::What::BlockContent, false, owner->handle, 0, i,
-                               h);
+    // The objects to erase, in the order given, each with what it owns. One owned by an
+    // object erased before it, or given again, is already gone by its turn.
+    HandleSet gone;
+    std::vector<Object*> chosen;
+    std::vector<Handle> owned;
+    for (Handle h : handles) {
+        Object* object = get(h);
+        if (!object || gone.contains(h)) continue;
+        for (DatabaseListener* l : listeners_.list) l->objectErased(*object);
+        gone.insert(h);
+        chosen.push_back(object);
+        auto own = [&](Handle child) {
+            if (child && !gone.contains(child) && objects_.find(child) != objects_.end()) {
+                gone.insert(child);
+                owned.push_back(child);
+            }
+        };
+        if (auto* insert = dynamic_cast<Insert*>(object)) {
+            for (Handle a : insert->attribs) own(a);
+            own(insert->seqend);
+        } else if (auto* polyline = dynamic_cast<Polyline*>(object)) {
+            for (Handle v : polyline->vertices) own(v);
+            own(polyline->seqend);
         }
     }
-    // Only objects of the objects section are listed in its order; entities never are.
-    if (!::wendu::isEntityKind(object->kind))
-        for (std::size_t i = objectOrder_.size(); i-- > 0;)
-            if (objectOrder_[i] == h) {
-                objectOrder_.erase(objectOrder_.begin() + static_cast<std::ptrdiff_t>(i));
-                if (j) j->listChanged(UndoJournal::Change::What::ObjectOrder, false, 0, 0, i, h);
+    if (chosen.empty()) return 0;
+
+    // Unlinked from the owning blocks: each block's list gone through once. A block lists an
+    // entity once; should a damaged one list it twice, the last is taken, as it was always
+    // looked for from the end.
+    // Removed in ascending order, each recorded at the position it has when it goes (its
+    // first position less those removed before it): undo, replaying in reverse, inserts each
+    // back where it was.
+    auto removeMarked = [j](std::vector<Handle>& list, const std::vector<bool>& drop,
+                            UndoJournal::Change::What what, Handle owner) {
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            if (drop[i]) {
+                if (j) j->listChanged(what, false, owner, 0, kept, list[i]);
+                continue;
             }
+            list[kept++] = list[i];
+        }
+        list.resize(kept);
+    };
+    std::unordered_map<Handle, HandleSet> byBlock;
+    HandleSet nonEntities;
+    for (Object* object : chosen) {
+        if (getAs<BlockRecord>(object->owner)) byBlock[object->owner].insert(object->handle);
+        if (!::wendu::isEntityKind(object->kind)) nonEntities.insert(object->handle);
+    }
+    for (auto& [blockHandle, targets] : byBlock) {
+        auto& list = getAs<BlockRecord>(blockHandle)->entities;
+        std::vector<bool> drop(list.size(), false);
+        for (std::size_t i = list.size(); i-- > 0 && targets.size() > 0;)
+            if (targets.contains(list[i])) {
+                targets.erase(list[i]);
+                drop[i] = true;
+            }
+        removeMarked(list, drop, UndoJournal::Change::What::BlockContent, blockHandle);
+    }
+    // Only objects of the objects section are listed in its order; entities never are. Every
+    // listing of one is taken.
+    if (nonEntities.size() > 0) {
+        std::vector<bool> drop(objectOrder_.size(), false);
+        for (std::size_t i = 0; i < objectOrder_.size(); ++i)
+            drop[i] = nonEntities.contains(objectOrder_[i]);
+        removeMarked(objectOrder_, drop, UndoJournal::Change::What::ObjectOrder, 0);
+    }
+
     // A journal keeps what is erased, so that undo puts it back.
     auto take = [&](Handle x) {
         auto it = objects_.find(x);
         if (it == objects_.end()) return;
-        std::unique_ptr<Object> gone = std::move(it->second);
+        std::unique_ptr<Object> taken = std::move(it->second);
         objects_.erase(it);
-        if (j) j->erased(std::move(gone));
+        if (j) j->erased(std::move(taken));
     };
-    take(h);
-    for (Handle child : owned)
-        if (child) take(child);
+    const std::size_t erased = chosen.size();
+    for (Object* object : chosen) take(object->handle);
+    for (Handle child : owned) take(child);
+    return erased;
 }
 
 Object* Database::openForWrite(Handle h) {

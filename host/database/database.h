@@ -116,6 +116,12 @@ class Database {
     void setNextHandle(Handle h) { nextHandle_ = h; }
     // Removes an object and the objects it owns (attributes, vertices) from the database.
     void erase(Handle h);
+    // Removes many objects as erase() of each in turn would, in one pass over each list they
+    // are unlinked from: erasing a million entities of a drawing of millions takes time in
+    // proportion to the drawing, not to their product. A handle given twice, of nothing, or
+    // of an object an earlier one owned is passed over. Returns how many were erased (not
+    // counting what they owned).
+    std::size_t erase(const std::vector<Handle>& handles);
     // The object, to be changed in place: an undo journal keeps a copy of it as it is now
     // (host/database/undo_journal.h). Every function of the database that changes objects
     // records itself; other code opens an existing object with this before changing it.

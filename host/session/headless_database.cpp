@@ -18,29 +18,67 @@
 namespace wendu::host {
 
 bool HeadlessHost::erase(ObjectId id) {
-    Object* o = db_.get(id);
-    if (!o) return false;
-    curves_.forget(id);
-    if (o->kind == Kind::Vertex) curves_.clear();
-    // Groups forget their erased members.
-    for (Handle r : o->reactors)
-        if (auto* group = db_.openForWriteAs<Group>(r)) {
-            const std::size_t listed = group->entities.size();
-            std::erase(group->entities, id);
-            // A set that answered for the list goes on doing so; one that did not any more
-            // goes, lest the list's new length match it by chance.
-            if (auto known = groupMembers_.find(r); known != groupMembers_.end()) {
-                if (known->second.listed == listed) {
-                    known->second.listed = group->entities.size();
-                    known->second.members.erase(id);
-                } else {
-                    groupMembers_.erase(known);
-                }
+    return !HeadlessHost::eraseAll({id}).empty();
+}
+
+std::vector<ObjectId> HeadlessHost::eraseAll(const std::vector<ObjectId>& ids) {
+    // Which are erased: each present when its turn comes, so not one that an earlier one
+    // owned (the attributes of an insert, the vertices of a polyline) nor one given again.
+    std::vector<ObjectId> erased;
+    HandleSet gone;
+    // The members each group loses; groups in the order first met, so that the journal
+    // records them in the same order on every run.
+    std::vector<ObjectId> groups;
+    struct Leaving {
+        HandleSet set;
+        std::vector<ObjectId> list;
+    };
+    std::unordered_map<ObjectId, Leaving> leaving;
+    bool vertexErased = false;
+    for (ObjectId id : ids) {
+        Object* o = db_.get(id);
+        if (!o || gone.contains(id)) continue;
+        gone.insert(id);
+        erased.push_back(id);
+        if (auto* insert = dynamic_cast<Insert*>(o)) {
+            for (Handle a : insert->attribs) gone.insert(a);
+            gone.insert(insert->seqend);
+        } else if (auto* polyline = dynamic_cast<Polyline*>(o)) {
+            for (Handle v : polyline->vertices) gone.insert(v);
+            gone.insert(polyline->seqend);
+        }
+        curves_.forget(id);
+        if (o->kind == Kind::Vertex) vertexErased = true;
+        for (Handle r : o->reactors)
+            if (db_.getAs<Group>(r)) {
+                auto [at, first] = leaving.try_emplace(r);
+                if (first) groups.push_back(r);
+                at->second.set.insert(id);
+                at->second.list.push_back(id);
+            }
+    }
+    if (vertexErased) curves_.clear();
+    // Groups forget their erased members, each group's list gone through once.
+    for (ObjectId r : groups) {
+        auto* group = db_.openForWriteAs<Group>(r);
+        const Leaving& members = leaving[r];
+        const std::size_t listed = group->entities.size();
+        std::erase_if(group->entities, [&](ObjectId h) { return members.set.contains(h); });
+        // A set that answered for the list goes on doing so; one that did not any more goes,
+        // lest the list's new length match it by chance.
+        if (auto known = groupMembers_.find(r); known != groupMembers_.end()) {
+            if (known->second.listed == listed) {
+                known->second.listed = group->entities.size();
+                for (ObjectId h : members.list) known->second.members.erase(h);
+            } else {
+                groupMembers_.erase(known);
             }
         }
-    groupMembers_.erase(id);
-    db_.erase(id);
-    return true;
+    }
+    if (!groupMembers_.empty())
+        for (ObjectId id : erased) groupMembers_.erase(id);
+    db_.erase(erased);
+    return erased;
 }
 
 ObjectId HeadlessHost::cloneEntity(ObjectId id, ObjectId block) {

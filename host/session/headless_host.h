@@ -141,6 +141,10 @@ class HeadlessHost : public Host {
     void regen() override {}
     // Database operations: host/headless_database.cpp.
     bool erase(ObjectId id) override;
+    // Erases many as erase() of each in turn would, mending each group they leave in one
+    // pass over its list. Returns those erased: a handle given twice, of nothing, or of what
+    // an earlier one owned is passed over.
+    virtual std::vector<ObjectId> eraseAll(const std::vector<ObjectId>& ids);
     ObjectId cloneEntity(ObjectId id, ObjectId block) override;
     ObjectId appendAttribute(ObjectId insert, std::unique_ptr<Attrib> attribute) override;
     ObjectId addObject(ObjectId owner, std::unique_ptr<Object> object) override;

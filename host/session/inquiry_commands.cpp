@@ -10,16 +10,27 @@ namespace wendu::host {
 void HeadlessHost::commandErase() {
     auto chosen = askSelection({});
     if (!chosen || chosen->empty()) return;
-    int erased = 0, locked = 0;
+    int locked = 0;
+    std::vector<ObjectId> unlocked;
+    unlocked.reserve(chosen->size());
+    // Layer names are interned: the layer is looked up again only when the name changes.
+    const Layer* layer = nullptr;
+    const std::string* layerName = nullptr;
     for (ObjectId id : *chosen) {
         auto* e = db_.getAs<Entity>(id);
         if (!e) continue;
-        if (auto* layer = db_.record<Layer>(TableId::Layer, e->layer); layer && layer->locked()) {
+        if (const std::string* name = &e->layer.str(); name != layerName) {
+            layer = db_.record<Layer>(TableId::Layer, *name);
+            layerName = name;
+        }
+        if (layer && layer->locked()) {
             ++locked;
             continue;
         }
-        if (erase(id)) ++erased;
+        unlocked.push_back(id);
     }
+    // All in one go: each list they leave is gone through once, not once for each.
+    const std::size_t erased = eraseAll(unlocked).size();
     out_ << "\n" << erased << " erased.";
     if (locked) out_ << " " << locked << " on a locked layer.";
 }
