@@ -5,9 +5,12 @@
 // and of the walk, the peak memory of the drawing before the walk and at the end.
 //
 //   bench_scarp [--sizes N,N,...] [--size N] [--json FILE] [--as-command] [--in-process]
+//               [--erase]
 //
 // --as-command runs the walk as the command does: inside one step of the host's undo journal,
 // the ticks tied into a group at the end (in the walk's time).
+// --erase then erases all the ticks as ERASE does, in a step of their own, and undoes that
+// step; the times of both are printed below the row (not in the JSON).
 // --in-process measures in this process instead of a child, so that a heap profiler run on
 // this program sees the walk (one size then gives the peaks; several add up).
 //
@@ -60,10 +63,11 @@ struct Result {
     int vertices = 0;
     std::size_t stations = 0, ticks = 0, passes = 0;
     double stationSeconds = 0, walkSeconds = 0;
+    double eraseSeconds = -1, undoEraseSeconds = -1;  // with --erase
     long drawingKb = 0, peakKb = 0;
 };
 
-Result measure(int n, bool asCommand) {
+Result measure(int n, bool asCommand, bool eraseTicks) {
     Result r;
     r.vertices = n;
     host::Database db = host::Database::makeNew();
@@ -103,6 +107,18 @@ Result measure(int n, bool asCommand) {
     r.stationSeconds = std::chrono::duration<double>(t1 - t0).count();
     r.walkSeconds = std::chrono::duration<double>(t2 - t1).count();
     r.peakKb = statusKb("VmHWM");
+    if (eraseTicks) {
+        const std::vector<ObjectId> ticks(record.tickIds.begin(), record.tickIds.end());
+        h.journal().beginStep("ERASE");
+        auto t3 = Clock::now();
+        h.eraseAll(ticks);
+        auto t4 = Clock::now();
+        h.journal().endStep();
+        h.journal().undo();
+        auto t5 = Clock::now();
+        r.eraseSeconds = std::chrono::duration<double>(t4 - t3).count();
+        r.undoEraseSeconds = std::chrono::duration<double>(t5 - t4).count();
+    }
     setHost(nullptr);
     return r;
 }
@@ -112,7 +128,7 @@ Result measure(int n, bool asCommand) {
 int main(int argc, char** argv) {
     std::vector<int> sizes{1000, 10000, 100000};
     std::string json;
-    bool asCommand = false, inProcess = false;
+    bool asCommand = false, inProcess = false, eraseTicks = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view a = argv[i];
         if ((a == "--sizes" || a == "--size") && i + 1 < argc) {
@@ -124,12 +140,14 @@ int main(int argc, char** argv) {
             json = argv[++i];
         } else if (a == "--as-command") {
             asCommand = true;
+        } else if (a == "--erase") {
+            eraseTicks = true;
         } else if (a == "--in-process") {
             inProcess = true;
         } else {
             std::fprintf(stderr,
                          "usage: bench_scarp [--sizes N,N,...] [--json FILE] [--as-command] "
-                         "[--in-process]\n");
+                         "[--in-process] [--erase]\n");
             return 2;
         }
     }
@@ -140,14 +158,14 @@ int main(int argc, char** argv) {
         Result r;
         bool got = true;
         if (inProcess) {
-            r = measure(n, asCommand);
+            r = measure(n, asCommand, eraseTicks);
         } else {
             int fds[2];
             if (pipe(fds) != 0) return 1;
             const pid_t child = fork();
             if (child == 0) {
                 close(fds[0]);
-                const Result mine = measure(n, asCommand);
+                const Result mine = measure(n, asCommand, eraseTicks);
                 if (write(fds[1], &mine, sizeof mine) != static_cast<ssize_t>(sizeof mine))
                     _exit(1);
                 _exit(0);
@@ -165,6 +183,9 @@ int main(int argc, char** argv) {
         std::printf("%9d %9zu %9zu %9zu %11.3f %9.3f %12.1f %10.1f\n", r.vertices, r.stations,
                     r.ticks, r.passes, r.stationSeconds, r.walkSeconds, r.drawingKb / 1024.0,
                     r.peakKb / 1024.0);
+        if (r.eraseSeconds >= 0)
+            std::printf("%9s erasing the ticks %.3f s, undoing that %.3f s\n", "", r.eraseSeconds,
+                        r.undoEraseSeconds);
         std::fflush(stdout);
         if (!json.empty()) {
             std::ofstream out(json, std::ios::app);
