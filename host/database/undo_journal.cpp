@@ -98,7 +98,13 @@ bool UndoJournal::undo() {
     if (inStep() || done_.empty() || db_.link_.journal != this) return false;
     Step step = std::move(done_.back());
     done_.pop_back();
-    for (auto it = step.changes.rbegin(); it != step.changes.rend(); ++it) apply(*it, false);
+    for (std::size_t i = step.changes.size(); i-- > 0;) {
+        const std::size_t first = removalRunStart(step.changes, i);
+        if (first < i && !applyRemovals(step.changes, first, i + 1, false))
+            for (std::size_t j = i + 1; j-- > first;) apply(step.changes[j], false);
+        if (first == i) apply(step.changes[i], false);
+        i = first;
+    }
     db_.nextHandle_ = step.nextHandleBefore;
     db_.anonymousGroups_ = step.anonymousGroupsBefore;
     undone_.push_back(std::move(step));
@@ -109,10 +115,66 @@ bool UndoJournal::redo() {
     if (inStep() || undone_.empty() || db_.link_.journal != this) return false;
     Step step = std::move(undone_.back());
     undone_.pop_back();
-    for (Change& c : step.changes) apply(c, true);
+    for (std::size_t i = 0; i < step.changes.size(); ++i) {
+        const std::size_t last = removalRunEnd(step.changes, i);
+        if (last > i + 1 && !applyRemovals(step.changes, i, last, true))
+            for (std::size_t j = i; j < last; ++j) apply(step.changes[j], true);
+        if (last == i + 1) apply(step.changes[i], true);
+        i = last - 1;
+    }
     db_.nextHandle_ = step.nextHandleAfter;
     db_.anonymousGroups_ = step.anonymousGroupsAfter;
     done_.push_back(std::move(step));
+    return true;
+}
+
+bool UndoJournal::removalFollows(const Change& before, const Change& after) {
+    const bool list =
+        before.what == Change::What::BlockContent || before.what == Change::What::ObjectOrder;
+    return list && after.what == before.what && !before.inserted && !after.inserted &&
+           after.handle == before.handle && after.index >= before.index;
+}
+
+std::size_t UndoJournal::removalRunStart(const std::vector<Change>& changes, std::size_t at) {
+    std::size_t first = at;
+    while (first > 0 && removalFollows(changes[first - 1], changes[first])) --first;
+    return first;
+}
+
+std::size_t UndoJournal::removalRunEnd(const std::vector<Change>& changes, std::size_t at) {
+    std::size_t last = at + 1;
+    while (last < changes.size() && removalFollows(changes[last - 1], changes[last])) ++last;
+    return last;
+}
+
+bool UndoJournal::applyRemovals(std::vector<Change>& changes, std::size_t first, std::size_t last,
+                                bool forward) {
+    std::vector<Handle>* list = nullptr;
+    if (changes[first].what == Change::What::ObjectOrder) {
+        list = &db_.objectOrder_;
+    } else if (auto* block = db_.getAs<BlockRecord>(changes[first].handle)) {
+        list = &block->entities;
+    }
+    if (!list) return false;
+    // Removed in ascending order, the k-th of the run (from 0) was at its recorded position
+    // plus k in the list before the run.
+    const std::size_t count = last - first;
+    const std::size_t before = forward ? list->size() : list->size() + count;
+    auto position = [&](std::size_t k) { return changes[first + k].index + k; };
+    if (position(count - 1) >= before) return false;
+    std::vector<Handle> out;
+    out.reserve(forward ? before - count : before);
+    std::size_t k = 0, from = 0;
+    for (std::size_t at = 0; at < before; ++at) {
+        const bool removed = k < count && position(k) == at;
+        if (forward) {
+            if (!removed) out.push_back((*list)[at]);
+        } else {
+            out.push_back(removed ? changes[first + k].item : (*list)[from++]);
+        }
+        if (removed) ++k;
+    }
+    *list = std::move(out);
     return true;
 }
 

@@ -145,6 +145,15 @@ class UndoJournal {
     void attach();
     void apply(Change& c, bool forward);
     void applyRun(Change& c, bool forward);
+    // Entries removed from one list one after another at positions that never go down, as
+    // erasing many objects removes them: the first (one past the last) change of such a run
+    // of changes that ends (starts) at `at`, and the whole run applied in one pass over the
+    // list. False, with nothing done, if the run does not fit the list.
+    static bool removalFollows(const Change& before, const Change& after);
+    static std::size_t removalRunStart(const std::vector<Change>& changes, std::size_t at);
+    static std::size_t removalRunEnd(const std::vector<Change>& changes, std::size_t at);
+    bool applyRemovals(std::vector<Change>& changes, std::size_t first, std::size_t last,
+                       bool forward);
     // Extends the run of appends the change before the last one stands for by the last one
     // (an entity just added) if the append of it follows the run. True if so.
     bool extendRun(Handle block, std::size_t index, Handle item);

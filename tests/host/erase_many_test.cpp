@@ -123,7 +123,10 @@ TEST(EraseMany, DatabaseLeavesWhatErasingEachInTurnLeaves) {
         const std::size_t countBefore = many.objectCount();
         UndoJournal journal(many);
 
+        UndoJournal oneByOneJournal(oneByOne);
+        oneByOneJournal.beginStep("erase each");
         for (Handle h : chosen) oneByOne.erase(h);
+        oneByOneJournal.endStep();
         journal.beginStep("erase");
         many.erase(chosen);
         journal.endStep();
@@ -144,13 +147,15 @@ TEST(EraseMany, DatabaseLeavesWhatErasingEachInTurnLeaves) {
             EXPECT_NE(many.get(h), nullptr) << h;
 
         if (after == before) continue;  // nothing erased: nothing to take back
-        ASSERT_TRUE(journal.undo());
-        EXPECT_EQ(writeDxf(many), before);
-        EXPECT_EQ(many.objectCount(), countBefore);
-        ASSERT_TRUE(journal.redo());
-        EXPECT_EQ(writeDxf(many), after);
-        ASSERT_TRUE(journal.undo());
-        EXPECT_EQ(writeDxf(many), before);
+        for (auto [drawing, its] : {std::pair{&many, &journal}, {&oneByOne, &oneByOneJournal}}) {
+            ASSERT_TRUE(its->undo());
+            EXPECT_EQ(writeDxf(*drawing), before);
+            EXPECT_EQ(drawing->objectCount(), countBefore);
+            ASSERT_TRUE(its->redo());
+            EXPECT_EQ(writeDxf(*drawing), after);
+            ASSERT_TRUE(its->undo());
+            EXPECT_EQ(writeDxf(*drawing), before);
+        }
     }
 }
 
