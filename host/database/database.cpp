@@ -103,47 +103,76 @@ std::size_t Database::erase(const std::vector<Handle>& handles) {
     }
     if (chosen.empty()) return 0;
 
-    // Unlinked from the owning blocks: each block's list gone through once. A block lists an
-    // entity once; should a damaged one list it twice, the last is taken, as it was always
-    // looked for from the end.
-    // Removed in ascending order, each recorded at the position it has when it goes (its
-    // first position less those removed before it): undo, replaying in reverse, inserts each
-    // back where it was.
-    auto removeMarked = [j](std::vector<Handle>& list, const std::vector<bool>& drop,
-                            UndoJournal::Change::What what, Handle owner) {
-        std::size_t kept = 0;
-        for (std::size_t i = 0; i < list.size(); ++i) {
-            if (drop[i]) {
-                if (j) j->listChanged(what, false, owner, 0, kept, list[i]);
+    struct Targets {
+        HandleSet set;
+        Handle first = 0;
+    };
+    std::unordered_map<Handle, Targets> byBlock;
+    HandleSet nonEntities;
+    for (Object* object : chosen) {
+        if (getAs<BlockRecord>(object->owner)) {
+            Targets& targets = byBlock[object->owner];
+            if (targets.set.size() == 0) targets.first = object->handle;
+            targets.set.insert(object->handle);
+        }
+        if (!::wendu::isEntityKind(object->kind)) nonEntities.insert(object->handle);
+    }
+    // Each list is gone through once, its entries removed in ascending order and each
+    // recorded at the position it has when it goes (its first position less the number
+    // removed before it): undo, replaying in reverse, puts each back where it was.
+    //
+    // Unlinked from the owning blocks: the search goes from the end, where the entities a
+    // command has just made and now replaces are, and stops at the last one found; the list
+    // is moved from there on only. A block lists an entity once; should a damaged one list it
+    // twice, the last is taken.
+    for (auto& [blockHandle, targets] : byBlock) {
+        auto& list = getAs<BlockRecord>(blockHandle)->entities;
+        if (targets.set.size() == 1) {
+            // One entity, as a plug-in erases them: a plain search, faster than asking a set.
+            auto at = std::find(list.rbegin(), list.rend(), targets.first);
+            if (at != list.rend()) {
+                const auto i = static_cast<std::size_t>(std::distance(at, list.rend())) - 1;
+                list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+                if (j)
+                    j->listChanged(UndoJournal::Change::What::BlockContent, false, blockHandle, 0,
+                                   i, targets.first);
+            }
+            continue;
+        }
+        std::vector<std::size_t> found;  // positions, from the end
+        for (std::size_t i = list.size(); i-- > 0 && targets.set.size() > 0;)
+            if (targets.set.contains(list[i])) {
+                targets.set.erase(list[i]);
+                found.push_back(i);
+            }
+        if (found.empty()) continue;
+        std::size_t kept = found.back();
+        for (std::size_t i = kept, k = found.size(); i < list.size(); ++i) {
+            if (k > 0 && found[k - 1] == i) {
+                --k;
+                if (j)
+                    j->listChanged(UndoJournal::Change::What::BlockContent, false, blockHandle, 0,
+                                   kept, list[i]);
                 continue;
             }
             list[kept++] = list[i];
         }
         list.resize(kept);
-    };
-    std::unordered_map<Handle, HandleSet> byBlock;
-    HandleSet nonEntities;
-    for (Object* object : chosen) {
-        if (getAs<BlockRecord>(object->owner)) byBlock[object->owner].insert(object->handle);
-        if (!::wendu::isEntityKind(object->kind)) nonEntities.insert(object->handle);
-    }
-    for (auto& [blockHandle, targets] : byBlock) {
-        auto& list = getAs<BlockRecord>(blockHandle)->entities;
-        std::vector<bool> drop(list.size(), false);
-        for (std::size_t i = list.size(); i-- > 0 && targets.size() > 0;)
-            if (targets.contains(list[i])) {
-                targets.erase(list[i]);
-                drop[i] = true;
-            }
-        removeMarked(list, drop, UndoJournal::Change::What::BlockContent, blockHandle);
     }
     // Only objects of the objects section are listed in its order; entities never are. Every
-    // listing of one is taken.
+    // listing of one goes.
     if (nonEntities.size() > 0) {
-        std::vector<bool> drop(objectOrder_.size(), false);
-        for (std::size_t i = 0; i < objectOrder_.size(); ++i)
-            drop[i] = nonEntities.contains(objectOrder_[i]);
-        removeMarked(objectOrder_, drop, UndoJournal::Change::What::ObjectOrder, 0);
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < objectOrder_.size(); ++i) {
+            if (nonEntities.contains(objectOrder_[i])) {
+                if (j)
+                    j->listChanged(UndoJournal::Change::What::ObjectOrder, false, 0, 0, kept,
+                                   objectOrder_[i]);
+                continue;
+            }
+            objectOrder_[kept++] = objectOrder_[i];
+        }
+        objectOrder_.resize(kept);
     }
 
     // A journal keeps what is erased, so that undo puts it back.

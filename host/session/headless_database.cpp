@@ -63,7 +63,10 @@ std::vector<ObjectId> HeadlessHost::eraseAll(const std::vector<ObjectId>& ids) {
         auto* group = db_.openForWriteAs<Group>(r);
         const Leaving& members = leaving[r];
         const std::size_t listed = group->entities.size();
-        std::erase_if(group->entities, [&](ObjectId h) { return members.set.contains(h); });
+        if (members.list.size() == 1)  // as a plug-in erases: a plain search is the fastest
+            std::erase(group->entities, members.list.front());
+        else
+            std::erase_if(group->entities, [&](ObjectId h) { return members.set.contains(h); });
         // A set that answered for the list goes on doing so; one that did not any more goes,
         // lest the list's new length match it by chance.
         if (auto known = groupMembers_.find(r); known != groupMembers_.end()) {
