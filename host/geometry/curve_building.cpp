@@ -173,21 +173,34 @@ void addPieceBox(const Piece& q, Box& box) {
     }
 }
 
+std::optional<double> chunkedTolerance(const std::vector<PieceChunk>& parts, unsigned chunks,
+                                       double& magnitude) {
+    Box box;
+    magnitude = 0;
+    for (unsigned k = 0; k < chunks; ++k) {
+        if (!parts[k].ok) return std::nullopt;
+        if (!parts[k].box.empty) {
+            box.add(parts[k].box.min);
+            box.add(parts[k].box.max);
+        }
+        magnitude = std::max(magnitude, parts[k].magnitude);
+    }
+    const double size = box.empty ? 0 : distance(box.min, box.max);
+    magnitude =
+        std::max({magnitude, box.empty ? 0 : maxAbs(box.min), box.empty ? 0 : maxAbs(box.max)});
+    return 1e-9 * std::max(1.0, size) + 1e-14 * magnitude;
+}
+
 std::optional<Curve> finish(Curve c) {
     if (c.pieces.empty()) return std::nullopt;
     // Each piece checked, boxed and measured on its own (on all cores for long curves); the
     // lengths are then summed in order, so the result is the same on any number of cores.
-    struct Part {
-        Box box;
-        double magnitude = 0;
-        bool ok = true;
-    };
     const std::size_t n = c.pieces.size();
     c.lengths.resize(n);
-    std::vector<Part> parts(workersFor(n, kPiecesPerThread));
+    std::vector<PieceChunk> parts(workersFor(n, kPiecesPerThread));
     unsigned chunks =
         parallelChunks(n, kPiecesPerThread, [&](std::size_t from, std::size_t to, unsigned k) {
-            Part& part = parts[k];
+            PieceChunk& part = parts[k];
             for (std::size_t i = from; i < to && part.ok; ++i) {
                 const Piece& q = c.pieces[i];
                 if (!usablePiece(q)) {
@@ -212,20 +225,10 @@ std::optional<Curve> finish(Curve c) {
                 c.lengths[i] = l;
             }
         });
-    Box box;
     double magnitude = 0, total = 0;
-    for (unsigned k = 0; k < chunks; ++k) {
-        if (!parts[k].ok) return std::nullopt;
-        if (!parts[k].box.empty) {
-            box.add(parts[k].box.min);
-            box.add(parts[k].box.max);
-        }
-        magnitude = std::max(magnitude, parts[k].magnitude);
-    }
-    double size = box.empty ? 0 : distance(box.min, box.max);
-    magnitude =
-        std::max({magnitude, box.empty ? 0 : maxAbs(box.min), box.empty ? 0 : maxAbs(box.max)});
-    c.tol = 1e-9 * std::max(1.0, size) + 1e-14 * magnitude;
+    const std::optional<double> tol = chunkedTolerance(parts, chunks, magnitude);
+    if (!tol) return std::nullopt;
+    c.tol = *tol;
     c.before.resize(n + 1);
     c.before[0] = 0;
     for (std::size_t i = 0; i < n; ++i) {

@@ -593,51 +593,53 @@ std::vector<std::optional<T>> askMany(const Database& db, const Entity& e, Curve
     return out;
 }
 
+// The answers at n parameters: on a kept curve, what `atLocus(curve, pieces, locus)` answers
+// where each parameter lies (none where it lies off the curve), else `single(param)`.
+template <class T, class Single, class AtLocus>
+std::vector<std::optional<T>> askAtParams(const Database& db, const Entity& e,
+                                          const std::vector<double>& params, CurveCache* cache,
+                                          Single&& single, AtLocus&& atLocus) {
+    return askMany<T>(
+        db, e, cache, params.size(), [&](std::size_t i) { return single(params[i]); },
+        [&](const KeptPolyline& k, const LwPolyline& p, PieceMemo& memo,
+            std::size_t i) -> std::optional<T> {
+            const KeptPieces pieces(k, p, false, &memo);
+            auto l = locate(k, pieces, params[i]);
+            if (!l) return std::nullopt;
+            return atLocus(k, pieces, *l);
+        });
+}
+
 }  // namespace
 
 std::vector<std::optional<Vec3>> curvePointsAtParams(const Database& db, const Entity& e,
                                                      const std::vector<double>& params,
                                                      CurveCache* cache) {
-    return askMany<Vec3>(
-        db, e, cache, params.size(),
-        [&](std::size_t i) { return curvePointAtParam(db, e, params[i], cache); },
-        [&](const KeptPolyline& k, const LwPolyline& p, PieceMemo& memo,
-            std::size_t i) -> std::optional<Vec3> {
-            const KeptPieces pieces(k, p, false, &memo);
-            auto l = locate(k, pieces, params[i]);
-            if (!l) return std::nullopt;
-            return finiteOrNone(pointAt(pieces(l->piece), l->t));
+    return askAtParams<Vec3>(
+        db, e, params, cache, [&](double t) { return curvePointAtParam(db, e, t, cache); },
+        [](const KeptPolyline&, const KeptPieces& pieces, const Locus& l) {
+            return finiteOrNone(pointAt(pieces(l.piece), l.t));
         });
 }
 
 std::vector<std::optional<double>> curveDistsAtParams(const Database& db, const Entity& e,
                                                       const std::vector<double>& params,
                                                       CurveCache* cache) {
-    return askMany<double>(
-        db, e, cache, params.size(),
-        [&](std::size_t i) { return curveDistAtParam(db, e, params[i], cache); },
-        [&](const KeptPolyline& k, const LwPolyline& p, PieceMemo& memo,
-            std::size_t i) -> std::optional<double> {
-            const KeptPieces pieces(k, p, false, &memo);
-            auto l = locate(k, pieces, params[i]);
-            if (!l) return std::nullopt;
-            return finiteOrNone(distAt(k, pieces, *l));
+    return askAtParams<double>(
+        db, e, params, cache, [&](double t) { return curveDistAtParam(db, e, t, cache); },
+        [](const KeptPolyline& k, const KeptPieces& pieces, const Locus& l) {
+            return finiteOrNone(distAt(k, pieces, l));
         });
 }
 
 std::vector<std::optional<Vec3>> curveFirstDerivatives(const Database& db, const Entity& e,
                                                        const std::vector<double>& params,
                                                        CurveCache* cache) {
-    return askMany<Vec3>(
-        db, e, cache, params.size(),
-        [&](std::size_t i) { return curveFirstDerivative(db, e, params[i], cache); },
-        [&](const KeptPolyline& k, const LwPolyline& p, PieceMemo& memo,
-            std::size_t i) -> std::optional<Vec3> {
-            const KeptPieces pieces(k, p, false, &memo);
-            auto l = locate(k, pieces, params[i]);
-            if (!l) return std::nullopt;
-            const Piece q = pieces(l->piece);
-            return finiteOrNone(derivAt(q, l->t) / q.pb);
+    return askAtParams<Vec3>(
+        db, e, params, cache, [&](double t) { return curveFirstDerivative(db, e, t, cache); },
+        [](const KeptPolyline&, const KeptPieces& pieces, const Locus& l) {
+            const Piece q = pieces(l.piece);
+            return finiteOrNone(derivAt(q, l.t) / q.pb);
         });
 }
 

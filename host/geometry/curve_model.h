@@ -470,6 +470,18 @@ bool polylinePiece(const PlVertex& va, const PlVertex& vb, std::size_t i, const 
 // Whether a built piece can be part of a curve (finite, ordered, arcs of a radius).
 bool usablePiece(const Piece& q);
 
+// What one thread found of the pieces it checked while a curve is built or kept: their box,
+// the largest coordinate of their shapes, and whether all of them were usable.
+struct PieceChunk {
+    Box box;
+    double magnitude = 0;
+    bool ok = true;
+};
+// The curve's tolerance from the first `chunks` chunks; `magnitude` gets the largest
+// coordinate of the whole. None when a chunk held a piece that was not usable.
+std::optional<double> chunkedTolerance(const std::vector<PieceChunk>& parts, unsigned chunks,
+                                       double& magnitude);
+
 double distAt(const Curve& c, const Locus& l);
 
 std::shared_ptr<const PieceIndex> buildIndex(const Curve& c);

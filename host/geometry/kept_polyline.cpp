@@ -97,16 +97,11 @@ std::optional<KeptPolyline> keepPolyline(const LwPolyline& p) {
     const std::size_t blocks = (kept.segments + kSegmentsPerBlock - 1) / kSegmentsPerBlock;
     std::vector<Box> blockBoxes(blocks);
     std::vector<double> blockMagnitudes(blocks, 0);
-    struct Part {
-        Box box;
-        double magnitude = 0;
-        bool ok = true;
-    };
-    std::vector<Part> parts(workersFor(blocks, kPiecesPerThread / kSegmentsPerBlock));
+    std::vector<PieceChunk> parts(workersFor(blocks, kPiecesPerThread / kSegmentsPerBlock));
     const unsigned chunks = parallelChunks(
         blocks, kPiecesPerThread / kSegmentsPerBlock,
         [&](std::size_t from, std::size_t to, unsigned k) {
-            Part& part = parts[k];
+            PieceChunk& part = parts[k];
             for (std::size_t b = from; b < to && part.ok; ++b) {
                 const auto [first, last] = blockSegments(kept, static_cast<std::uint32_t>(b));
                 for (std::size_t i = first; i < last; ++i) {
@@ -137,20 +132,10 @@ std::optional<KeptPolyline> keepPolyline(const LwPolyline& p) {
                 }
             }
         });
-    Box box;
     double magnitude = 0;
-    for (unsigned k = 0; k < chunks; ++k) {
-        if (!parts[k].ok) return std::nullopt;
-        if (!parts[k].box.empty) {
-            box.add(parts[k].box.min);
-            box.add(parts[k].box.max);
-        }
-        magnitude = std::max(magnitude, parts[k].magnitude);
-    }
-    const double size = box.empty ? 0 : distance(box.min, box.max);
-    magnitude =
-        std::max({magnitude, box.empty ? 0 : maxAbs(box.min), box.empty ? 0 : maxAbs(box.max)});
-    kept.tol = 1e-9 * std::max(1.0, size) + 1e-14 * magnitude;
+    const std::optional<double> tol = chunkedTolerance(parts, chunks, magnitude);
+    if (!tol) return std::nullopt;
+    kept.tol = *tol;
     double total = 0;
     kept.before[0] = 0;
     for (std::size_t i = 0; i < kept.segments; ++i) {
